@@ -9,7 +9,7 @@ PACKAGES=(
   # runtime libraries
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libcli11-dev libfmt-dev libtweeny-dev
-  libcurl4-openssl-dev libfribidi-dev
+  libcurl4-openssl-dev libfribidi-dev libvorbis-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
