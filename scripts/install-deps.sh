@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
   # content generation
-  python3 python3-pil espeak-ng sox libsox-fmt-all
+  python3 python3-pil python3-numpy espeak-ng sox libsox-fmt-all
   fonts-noto-color-emoji fonts-noto-core fonts-dejavu-core fonts-symbola
 )
 
