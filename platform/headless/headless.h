@@ -1,6 +1,8 @@
 #pragma once
-// The headless backend: a virtual clock that advances the runtime by exact frames or seconds.
-// Audio is recorded by the runtime's audio system (no backend attached), so tests assert what was heard.
+// The headless backend: a virtual clock that advances the runtime by exact frames or seconds, and scripted
+// touches in design (world) coordinates. Audio is recorded by the runtime's audio system (no backend attached),
+// so tests assert what was heard through Runtime::audio().history().
+#include "platform/runtime/input.h"
 #include "platform/runtime/runtime.h"
 
 namespace rt {
@@ -17,6 +19,28 @@ class HeadlessClock {
     double target = rt_.time().unscaledTime + seconds - 1e-6;
     while (rt_.time().unscaledTime < target) rt_.Frame(dt_);
   }
+
+  // A finger touching and lifting at a world point: pressed in one frame, released in the next.
+  void Tap(Vec2 world, int finger = 0) {
+    Vec2 s = ToScreen(world);
+    rt_.input().InjectTouch(finger, TouchPhase::Began, s);
+    rt_.Frame(dt_);
+    rt_.input().InjectTouch(finger, TouchPhase::Ended, s);
+    rt_.Frame(dt_);
+  }
+  // A finger dragged from one world point to another over `frames` frames, then lifted.
+  void Drag(Vec2 from, Vec2 to, int frames = 10, int finger = 0) {
+    rt_.input().InjectTouch(finger, TouchPhase::Began, ToScreen(from));
+    rt_.Frame(dt_);
+    for (int i = 1; i <= frames; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(frames);
+      rt_.input().InjectTouch(finger, TouchPhase::Moved, ToScreen(from + (to - from) * t));
+      rt_.Frame(dt_);
+    }
+    rt_.input().InjectTouch(finger, TouchPhase::Ended, ToScreen(to));
+    rt_.Frame(dt_);
+  }
+  Vec2 ToScreen(Vec2 world) const { return rt_.input().camera().WorldToScreen(Vec3(world, 0)); }
 
  private:
   Runtime& rt_;
