@@ -1,25 +1,10 @@
 // One frame of the runtime with many live objects and running tweens, and the heap use of an idle frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
+#include "platform/runtime/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/tween.h"
-
-namespace bench_frame {
-std::atomic<size_t> g_allocations{0};
-}
-
-// Counts every heap allocation of the process, so a benchmark can report the allocations of one frame.
-void* operator new(std::size_t n) {
-  bench_frame::g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace bench_frame {
 
@@ -56,13 +41,13 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
   for (int i = 0; i < 200; ++i) rt.CreateObject("still");
   rt.Frame(1.0f / 60);
   rt.Frame(1.0f / 60);
-  size_t before = g_allocations.load();
+  size_t before = bench::Allocations();
   size_t frames = 0;
   for (auto _ : state) {
     rt.Frame(1.0f / 60);
     ++frames;
   }
-  size_t allocs = g_allocations.load() - before;
+  size_t allocs = bench::Allocations() - before;
   state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
   if (allocs != 0) state.SkipWithError("an idle frame allocated on the heap");
 }
