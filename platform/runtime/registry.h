@@ -191,15 +191,59 @@ struct FieldCodec<std::vector<X>> {
   }
 };
 
+
 // Plain records with their own Reflect (configuration rows set in the scene).
 template <class S>
-class StructBuilder;
+class StructBuilder {
+ public:
+  struct Entry {
+    std::string name;
+    std::function<void(S&, const Json&, LoadContext&)> load;
+    std::function<void(S&, const S&, CloneContext&)> copy;
+  };
+  template <class M>
+  StructBuilder& Field(std::string name, M S::*member) {
+    entries.push_back({std::move(name),
+                       [member](S& s, const Json& j, LoadContext& ctx) { FieldCodec<M>::Load(j, s.*member, ctx); },
+                       [member](S& d, const S& s, CloneContext& ctx) { FieldCodec<M>::Copy(d.*member, s.*member, ctx); }});
+    return *this;
+  }
+  std::vector<Entry> entries;
+};
 
 template <class S>
   requires requires(StructBuilder<S>& b) { S::Reflect(b); }
 struct FieldCodec<S> {
-  static void Load(const Json& j, S& out, LoadContext& ctx);
-  static void Copy(S& d, const S& s, CloneContext& c);
+  static const StructBuilder<S>& Fields() {
+    static const StructBuilder<S> b = [] {
+      StructBuilder<S> x;
+      S::Reflect(x);
+      return x;
+    }();
+    return b;
+  }
+  static void Load(const Json& j, S& out, LoadContext& ctx) {
+    if (!j.is_object()) return ctx.Error("expected an object, found " + std::string(j.type_name()));
+    const auto& b = Fields();
+    std::string base = ctx.where;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool known = false;
+      for (auto& e : b.entries)
+        if (e.name == it.key()) {
+          ctx.where = base + "." + it.key();
+          e.load(out, it.value(), ctx);
+          known = true;
+        }
+      if (!known) {
+        ctx.where = base;
+        ctx.Error("unknown field \"" + it.key() + "\"");
+      }
+    }
+    ctx.where = base;
+  }
+  static void Copy(S& d, const S& s, CloneContext& c) {
+    for (auto& e : Fields().entries) e.copy(d, s, c);
+  }
 };
 
 // ---- builders ----
@@ -250,60 +294,7 @@ class TypeBuilder {
   TypeDesc& d_;
 };
 
-template <class S>
-class StructBuilder {
- public:
-  struct Entry {
-    std::string name;
-    std::function<void(S&, const Json&, LoadContext&)> load;
-    std::function<void(S&, const S&, CloneContext&)> copy;
-  };
-  template <class M>
-  StructBuilder& Field(std::string name, M S::*member) {
-    entries.push_back({std::move(name),
-                       [member](S& s, const Json& j, LoadContext& ctx) { FieldCodec<M>::Load(j, s.*member, ctx); },
-                       [member](S& d, const S& s, CloneContext& ctx) { FieldCodec<M>::Copy(d.*member, s.*member, ctx); }});
-    return *this;
-  }
-  std::vector<Entry> entries;
-};
 
-template <class S>
-  requires requires(StructBuilder<S>& b) { S::Reflect(b); }
-void FieldCodec<S>::Load(const Json& j, S& out, LoadContext& ctx) {
-  if (!j.is_object()) return ctx.Error("expected an object, found " + std::string(j.type_name()));
-  static const StructBuilder<S> b = [] {
-    StructBuilder<S> x;
-    S::Reflect(x);
-    return x;
-  }();
-  std::string base = ctx.where;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (auto& e : b.entries)
-      if (e.name == it.key()) {
-        ctx.where = base + "." + it.key();
-        e.load(out, it.value(), ctx);
-        known = true;
-      }
-    if (!known) {
-      ctx.where = base;
-      ctx.Error("unknown field \"" + it.key() + "\"");
-    }
-  }
-  ctx.where = base;
-}
-
-template <class S>
-  requires requires(StructBuilder<S>& b) { S::Reflect(b); }
-void FieldCodec<S>::Copy(S& d, const S& s, CloneContext& c) {
-  static const StructBuilder<S> b = [] {
-    StructBuilder<S> x;
-    S::Reflect(x);
-    return x;
-  }();
-  for (auto& e : b.entries) e.copy(d, s, c);
-}
 
 // Button clicks and similar bindings: a target component, a method name and an optional argument.
 // In a file: {"target": "Root/Child", "component": "TypeName", "method": "Name", "arg": value}; without
