@@ -161,11 +161,17 @@ def main(argv=None):
             result(False, f"{rel}: cannot read JSON: {e}")
             continue
         find_refs(doc, rel, refs)
+    def authored(value, exts):
+        # Small hand-made files committed under assets/ (the runtime searches assets/ before the content folder).
+        return any(os.path.isfile(os.path.join(a.assets, value + e)) for e in exts)
+
     for key, value, where in refs:
         if key == "sprite":
-            result(value in pictures, f"{where}: sprite {value!r} is not a picture in the content manifests")
+            result(value in pictures or authored(value, (".png", ".jpg")),
+                   f"{where}: sprite {value!r} is not a picture in the content manifests")
         elif key == "clip":
-            result(value in clips, f"{where}: clip {value!r} is not a clip in the content manifests")
+            result(value in clips or authored(value, (".ogg", ".wav")),
+                   f"{where}: clip {value!r} is not a clip in the content manifests")
         else:
             cands = [os.path.join(a.assets, value + ".json"), os.path.join(a.assets, "prefab", value + ".json"),
                      os.path.join(a.assets, "scenes", value + ".json")]
