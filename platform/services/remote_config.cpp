@@ -241,7 +241,6 @@ void RemoteConfig::ResetForTests() {
   hasFetched_ = false;
   info_ = {};
   warnedKeys_.clear();
-  fetchInFlight_ = false;
 }
 
 void RemoteConfig::SetDefaultsAsync(Defaults defaults, TaskCallback done) {
@@ -265,7 +264,6 @@ void RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback
   {
     std::lock_guard<std::mutex> lock(mutex_);
     info_.lastFetchStatus = LastFetchStatus::Pending;
-    fetchInFlight_ = true;
   }
   RunOnServiceThread([this, config, storeFile, cacheExpiration, target,
                       done = std::move(done)](const std::atomic<bool>& cancel) mutable {
@@ -320,7 +318,6 @@ void RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback
     std::string text;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      fetchInFlight_ = false;
       if (values) {
         fetched_ = std::move(*values);
         hasFetched_ = true;

@@ -95,8 +95,6 @@ class RemoteConfig {
   void ResetForTests();
 
  private:
-  friend struct RemoteConfigAccess;
-  struct State;
   void EnsureLoaded() const;
   const Value* Lookup(std::string_view key, ValueSource* source) const;  // with the mutex held
   template <class T, class Convert>
@@ -110,7 +108,6 @@ class RemoteConfig {
   mutable bool hasFetched_ = false;
   mutable ConfigInfo info_;
   mutable std::set<std::string, std::less<>> warnedKeys_;
-  bool fetchInFlight_ = false;
 };
 
 }  // namespace svc

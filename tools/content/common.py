@@ -257,7 +257,7 @@ def plan(resources, langs, tables):
             data = {}
             r = res.recipe
             if res.type == "clip" and r["kind"] == "speech":
-                data["text"] = tables.speech_text(r["text"], lang)
+                data["text"] = tables.speech_text(r["text"], r.get("text_lang", lang))
             elif res.type == "picture" and r["kind"] == "text":
                 data["text"] = tables.ui_text(r["key"], lang)
             jobs.append(Job(res, lang, res.outfile(lang), data=data))
