@@ -18,6 +18,13 @@ void Tick() {
 
 }  // namespace dialogs_showcase
 
+void DialogsShowcase::Awake() {
+  if (Portrait)
+    UIHelper::ScreenOrientationPortrait();
+  else
+    UIHelper::ScreenOrientationLanscape();
+}
+
 void DialogsShowcase::Update() {
   // The indicator goes round every four seconds.
   loadingTime_ += rt::GetTime().deltaTime;

@@ -13,7 +13,9 @@ class DialogsShowcase : public rt::Component {
   rt::Ref<rt::GameObject> Buttons;  // holder of the scene's buttons
   rt::Ref<LoadingIndicator> Loading;
   std::string StoreUrl = "https://example.com/";
+  bool Portrait = false;  // the scene asks for a portrait screen
 
+  void Awake() override;
   void Update() override;
   void Gate_Clicked();
   void Success_Clicked();
@@ -23,6 +25,7 @@ class DialogsShowcase : public rt::Component {
     t.Field("Buttons", &DialogsShowcase::Buttons);
     t.Field("Loading", &DialogsShowcase::Loading);
     t.Field("StoreUrl", &DialogsShowcase::StoreUrl);
+    t.Field("Portrait", &DialogsShowcase::Portrait);
     t.Method("Gate_Clicked", &DialogsShowcase::Gate_Clicked);
     t.Method("Success_Clicked", &DialogsShowcase::Success_Clicked);
     t.Method("Error_Clicked", &DialogsShowcase::Error_Clicked);

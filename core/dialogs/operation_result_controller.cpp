@@ -63,8 +63,8 @@ void OperationResultController::Refresh() {
 }
 
 void OperationResultController::AcceptClicked() {
+  if (accepted_) return;  // closed already: its canvas may be gone, so ask the flag, not the canvas
   const bool modal = static_cast<bool>(ModalCanvas);
-  if (modal && accepted_) return;
   if (auto* sounds = SoundManager::instance.get()) sounds->PlayTick();
   if (modal) {
     // Closing: a second tap before the dialog is gone must not report a second accept.

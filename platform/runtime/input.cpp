@@ -48,6 +48,14 @@ void Input::InjectMouseMove(Vec2 screenPos) {
 
 void Input::SampleTouches() {
   std::erase_if(fingers_, [](const Touch& t) { return input_detail::IsEnd(t.phase); });
+  if (touchQueue_.empty()) {
+    // Nothing arrived: every finger still down is stationary. (Also keeps a frame at rest off the heap.)
+    for (auto& f : fingers_) {
+      f.phase = TouchPhase::Stationary;
+      f.deltaPosition = {};
+    }
+    return;
+  }
   std::vector<Vec2> start;
   for (auto& f : fingers_) {
     f.phase = TouchPhase::Stationary;
