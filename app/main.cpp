@@ -178,14 +178,17 @@ int Run(const Options& o, std::chrono::steady_clock::time_point start) {
     if (seconds >= 0 && after + 1e-9 >= seconds) break;
     if (seconds < 0 && !screenshot.empty() && shotDone && !script) break;
     if (seconds < 0 && headless && script && script->finished() && shotDone) break;
-#if WP_HAVE_SDL
-    if (paced && !(started && platform.vsync())) {
+    if (paced) {
+      // About 60 frames a second. Renderers that wait for the display's refresh already take that long; some
+      // report vsync without waiting (software drawing into an X window), so the loop keeps its own pace too.
       auto spent = std::chrono::steady_clock::now() - now;
-      auto frame = std::chrono::microseconds(16667);
+      auto frame = std::chrono::microseconds(16000);
       if (spent < frame) std::this_thread::sleep_for(frame - spent);
     }
-#endif
   }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rt::Logf("Ran {} frames ({:.1f} s of app time) in {:.1f} s", runtime.time().frameCount, runtime.time().unscaledTime,
+           wall);
   runtime.prefs().OnAboutToBackground();
   svc::ShutdownServices();
   return shotOk ? 0 : 1;

@@ -72,6 +72,7 @@ rt::Seq BaloonCelebration::Celebrate() {
     if (prefab) {
       rt::GameObject* balloon = runtime.Instantiate(prefab, area.position, gameObject());
       balloon->transform().SetRotation(0);
+      balloon->SetActive(true);  // a template kept inactive in its scene still gives a live balloon
       float scale = static_cast<float>(std::uniform_int_distribution<int>(70, 99)(random)) / 100.0f;
       balloon->transform().SetLocalScale(scale);
       if (auto* sprite = balloon->GetComponentInChildren<rt::SpriteRenderer>(true)) sprite->color.a = 0.8f;

@@ -4,6 +4,7 @@
 #include "core/game_master.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/runtime.h"
+#include "services/ads/ads_manager.h"
 
 namespace progress_services {
 
@@ -24,9 +25,6 @@ void PlayPop() {
 void PlaySparkle() {
   if (auto* s = Sound()) s->PlaySparkle();
 }
-void PlayWaterDrip() {
-  if (auto* s = Sound()) s->PlayWaterDrip();
-}
 void StopAll() {
   if (auto* s = Sound()) s->StopAll();
 }
@@ -42,6 +40,6 @@ std::shared_ptr<rt::SpriteAsset> LoadLocalizedSprite(const std::string& path) {
       GameMaster::LocatedResourcePath(rt::ResourceKind::Sprite, path));
 }
 
-void HideBanner() {}
+void HideBanner() { AdsManager::HideBanner(); }
 
 }  // namespace progress_services

@@ -18,7 +18,6 @@ void PlaySingle(const std::shared_ptr<rt::AudioClip>& clip);
 void PlayYeah();
 void PlayPop();
 void PlaySparkle();
-void PlayWaterDrip();
 void StopAll();
 void SetMenuMusicVolume(float volume);
 

@@ -55,12 +55,16 @@ std::string PackagedConfigurationText() {
   return runtime.resources().LoadText(path).value_or("");
 }
 
-// The first usable table of: the remote value (or its default, the stored table or the packaged one), the
-// packaged resource, the built-in levels.
+// The first usable table of: the remote value (its default is the stored table, else the packaged one), the
+// stored table (the last valid one received, when the remote value is not valid), the packaged resource, the
+// built-in levels.
 ProgressionConfig LoadConfiguration() {
   IRemoteServicesWrapper* remote = RemoteServicesManager::Instance();
-  std::string text = remote ? remote->ProgressConfiguration() : ProgressionManager::DefaultProgressionConfiguration();
-  if (auto config = ParseLogged(text, "the remote configuration")) return *config;
+  if (remote)
+    if (auto config = ParseLogged(remote->ProgressConfiguration(), "the remote configuration")) return *config;
+  std::string stored = Store().GetString(kProgressConfiguration, "");
+  if (!stored.empty())
+    if (auto config = ParseLogged(stored, "the stored table")) return *config;
   if (auto config = ParseLogged(PackagedConfigurationText(), "the packaged resource")) return *config;
   rt::LogError("No usable progress configuration; using the built-in levels");
   return BuiltInConfiguration();

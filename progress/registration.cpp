@@ -9,6 +9,7 @@
 #include "progress/reward_path_controller.h"
 #include "progress/sticker.h"
 #include "progress/sticker_gift.h"
+#include "progress/sticker_of_the_day.h"
 #include "progress/sticker_tab_button.h"
 #include "progress/stickers_album_controller.h"
 #include "progress/user_progress_controller.h"
@@ -24,6 +25,8 @@ void RegisterProgressComponents(rt::Registry& registry) {
   registry.Add<BaloonCelebration>("BaloonCelebration");
   registry.Add<Baloon>("Baloon");
   registry.Add<StickerTabButton>("StickerTabButton");
+  registry.Add<StickerOfTheDay>("StickerOfTheDay");
+  registry.Add<StickerOfTheDayButton>("StickerOfTheDayButton");
   registry.Add<StickersAlbumController>("StickersAlbumController");
   registry.Add<RewardPathController>("RewardPathController");
   RemoteServicesManager::updateLocalProgressConfiguration = &ProgressionManager::UpdateLocalConfiguration;

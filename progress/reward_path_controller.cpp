@@ -10,12 +10,14 @@
 #include "platform/runtime/runtime.h"
 #include "progress/progress_services.h"
 #include "progress/progression_manager.h"
+#include "services/ads/ads_manager.h"
 
 void RewardPathController::Start() {
   if (PrepareUserLevel > ProgressionManager::UserLevel())
     ProgressionManager::SetUserLevel(std::min(PrepareUserLevel, ProgressionManager::FinalLevel()));
   if (PrepareRewardedLevel > ProgressionManager::RewardedUserLevel())
     ProgressionManager::SetRewardedUserLevel(PrepareRewardedLevel);
+  AdsManager::Initialize();
   if (AutoStartDelay >= 0) StartSequence(AutoStart());
 }
 
@@ -53,6 +55,17 @@ void RewardPathController::GameCompleted_Clicked(int points) {
 void RewardPathController::FillLevel_Clicked() {
   progress_services::PlayTick();
   EndGame(std::max(1, ProgressionManager::PointsToComplete() - ProgressionManager::UserLevelPoints()));
+}
+
+void RewardPathController::CompleteLevels_Clicked(int levels) {
+  progress_services::PlayTick();
+  for (int i = 0; i < std::max(levels, 1) && !ProgressionManager::IsFinalLevelReached(); ++i)
+    ProgressionManager::AddPoints(ProgressionManager::PointsToComplete());
+}
+
+void RewardPathController::EarnRewarded_Clicked() {
+  progress_services::PlayTick();
+  if (ProgressionManager::GetRewardedStickerForLevel()) ProgressionManager::UnlockRewardedSticker();
 }
 
 void RewardPathController::Album_Clicked() {

@@ -3,7 +3,9 @@
 // progress screen, the gift, the album, the sticker of the day) can be seen without playing.
 //
 // Its buttons end a game worth 1, 2, 3 or 5 points, end one worth exactly what the level still needs (so the
-// gift opens), open the album and open the sticker-of-the-day dialog. With AutoStartDelay set, the scene ends
+// gift opens), complete levels or earn a rewarded sticker at once without any screen (to fill the album
+// quickly), open the album and open the sticker-of-the-day dialog. The scene starts the ads facade, as the
+// menus do, so the dialog's video goes to the ad network. With AutoStartDelay set, the scene ends
 // a game by itself after that many seconds (for screenshots and scripted runs). PrepareUserLevel and
 // PrepareRewardedLevel raise the stored counters to at least those values when the scene starts, so an album
 // with some stickers can be shown at once; they never lower what is stored.
@@ -25,6 +27,8 @@ class RewardPathController : public rt::Component {
 
   void GameCompleted_Clicked(int points);
   void FillLevel_Clicked();
+  void CompleteLevels_Clicked(int levels);
+  void EarnRewarded_Clicked();
   void Album_Clicked();
   void StickerOfTheDay_Clicked();
 
@@ -40,6 +44,8 @@ class RewardPathController : public rt::Component {
     t.Field("Status", &RewardPathController::Status);
     t.Method("GameCompleted_Clicked", &RewardPathController::GameCompleted_Clicked);
     t.Method("FillLevel_Clicked", &RewardPathController::FillLevel_Clicked);
+    t.Method("CompleteLevels_Clicked", &RewardPathController::CompleteLevels_Clicked);
+    t.Method("EarnRewarded_Clicked", &RewardPathController::EarnRewarded_Clicked);
     t.Method("Album_Clicked", &RewardPathController::Album_Clicked);
     t.Method("StickerOfTheDay_Clicked", &RewardPathController::StickerOfTheDay_Clicked);
   }

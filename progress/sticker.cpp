@@ -34,9 +34,10 @@ void Sticker::Start() {
 
 void Sticker::ShowState() {
   rt::Resources& resources = rt::Runtime::Current().resources();
+  const bool named = !ImagePath.empty();  // a bare template shows nothing until it is given a sticker
   if (unlocked_) {
     if (rt::SpriteRenderer* image = StickerImage.get()) {
-      image->SetSprite(resources.LoadSprite(kImageFolder + ImagePath));
+      if (named) image->SetSprite(resources.LoadSprite(kImageFolder + ImagePath));
       image->SetEnabled(true);
     }
     sticker::Show(RewardedHolder, false);
@@ -46,7 +47,7 @@ void Sticker::ShowState() {
   sticker::Show(StickerImage, false);
   sticker::Show(RewardedHolder, UseRewardedHolder);
   sticker::Show(Holder, !UseRewardedHolder);
-  if (!UseRewardedHolder)
+  if (!UseRewardedHolder && named)
     if (rt::SpriteRenderer* holder = Holder.get())
       holder->SetSprite(resources.LoadSprite(kImageFolder + ImagePath + "_holder"));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/ui/modal_dialog.h"
+#include "localization/localized_text.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/particles.h"
@@ -21,7 +22,6 @@
 #include "platform/runtime/ui.h"
 #include "services/ads/ad_events.h"
 
-class LocalizedText;
 class StickerGift;
 
 class StickerOfTheDay : public rt::Component {

@@ -14,7 +14,7 @@
 #include "progress/progression_manager.h"
 #include "progress/sticker.h"
 #include "progress/sticker_collection.h"
-// sticker_of_the_day: pending
+#include "progress/sticker_of_the_day.h"
 
 namespace stickers_album_controller {
 
@@ -94,6 +94,9 @@ Sticker* StickersAlbumController::MakeSticker(const StickerEntry& entry, rt::Gam
   if (spawnPoint) s->transform().SetPosition(spawnPoint->transform().position());
   s->SetUnlocked(unlocked);
   s->SendToBack();
+  if (StripMask)
+    for (auto* r : s->gameObject()->GetComponentsInChildren<rt::SpriteRenderer>(true))
+      r->maskInteraction = rt::SpriteMaskInteraction::VisibleInsideMask;
   s->OnStickerClicked.Subscribe(this, &StickersAlbumController::Sticker_OnStickerClicked);
   s->OnStickerClosed.Subscribe(this, &StickersAlbumController::Sticker_OnStickerClosed);
   s->OnLockedStickerClicked.Subscribe(this, &StickersAlbumController::Sticker_OnLockedStickerClicked);
@@ -186,7 +189,29 @@ rt::Seq StickersAlbumController::LockedClipPause(float seconds) {
   LockedAudioPlaying = false;
 }
 
-void StickersAlbumController::OpenStickerOfTheDay() {}
+void StickersAlbumController::OpenStickerOfTheDay() {
+  if (dialog_) return;
+  progress_services::PlayTick();
+  DisableAlbum();
+  AnalyticsManager::LogStickerOfTheDayButtonClicked();
+  rt::GameObject* object = rt::Runtime::Current().InstantiateTemplate(kStickerOfTheDayTemplate, {0, 0, 0});
+  StickerOfTheDay* dialog = object ? object->GetComponent<StickerOfTheDay>() : nullptr;
+  if (!dialog) {
+    rt::LogErrorf("The sticker-of-the-day dialog {} could not be opened", kStickerOfTheDayTemplate);
+    if (object) rt::Destroy(object);
+    EnableAlbum();
+    return;
+  }
+  dialog_ = dialog;
+  // The new sticker shows as earned as soon as it has landed; the album answers again once the dialog is gone.
+  dialog->OnStickerAnimationCompleted.Subscribe(this, [this](StickerOfTheDay*, const rt::EventArgs&) {
+    BuildStickers();
+  });
+  dialog->OnDialogClosed.Subscribe(this, [this](StickerOfTheDay*, const rt::EventArgs&) {
+    dialog_.Reset();
+    EnableAlbum();
+  });
+}
 
 // ---- tabs and back ----
 

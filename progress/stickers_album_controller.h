@@ -12,6 +12,7 @@
 #include "platform/runtime/event.h"
 #include "platform/runtime/object.h"
 #include "platform/runtime/registry.h"
+#include "platform/runtime/render.h"
 #include "platform/runtime/resources.h"
 #include "platform/runtime/sequence.h"
 #include "platform/runtime/ui.h"
@@ -35,6 +36,8 @@ class StickersAlbumController : public rt::Component {
   rt::Ref<StickerTabButton> PlayTab;
   rt::Ref<StickerTabButton> WatchTab;
   rt::Ref<rt::GameObject> Header;
+  // Optional: the pages' outline; when set, album stickers show only inside it while the strips scroll.
+  rt::Ref<rt::SpriteMask> StripMask;
 
   // Loaded when the album starts.
   std::shared_ptr<rt::AudioClip> LockedStickerClip;
@@ -79,6 +82,7 @@ class StickersAlbumController : public rt::Component {
     t.Field("PlayTab", &StickersAlbumController::PlayTab);
     t.Field("WatchTab", &StickersAlbumController::WatchTab);
     t.Field("Header", &StickersAlbumController::Header);
+    t.Field("StripMask", &StickersAlbumController::StripMask);
     t.Method("Back_Clicked", &StickersAlbumController::Back_Clicked);
     t.Method("PlayTab_Clicked", &StickersAlbumController::PlayTab_Clicked);
     t.Method("WatchTab_Clicked", &StickersAlbumController::WatchTab_Clicked);

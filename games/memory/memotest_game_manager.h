@@ -4,6 +4,7 @@
 //
 // A category's last round cleared runs the progress screen with 2 points; when it closes, the next category
 // starts. After the last category of a level the next level follows, after the last level the first one.
+// Its steps are virtual so that a variant of the game can place and chain its boards its own way.
 #include <memory>
 
 #include "core/courtain.h"
@@ -44,16 +45,14 @@ class MemotestGameManager : public rt::Component {
   int CategoryIndex = 0;  // category within the level
 
   // Places the board of the current round.
-  void ConfigureGame();
+  virtual void ConfigureGame();
   // The board template of GameLevel, or none outside 0..2.
-  rt::GameObject* GetPrefabLevel() const;
-  void Game_OnMemotestCompleted(Memotest* sender, const rt::EventArgs& args);
+  virtual rt::GameObject* GetPrefabLevel() const;
+  virtual void Game_OnMemotestCompleted(Memotest* sender, const rt::EventArgs& args);
   // The progress screen's callback: the next category, level after level.
-  void PlayNextCategory();
-  void Back_Clicked();
+  virtual void PlayNextCategory();
+  virtual void Back_Clicked();
 
-  // Whether the back button was pressed: the scene is on its way out and plays nothing more.
-  bool IsLeaving() const { return leaving_; }
   // The round being played.
   const MemotestRound* CurrentRound() const;
 
@@ -74,8 +73,9 @@ class MemotestGameManager : public rt::Component {
     t.Method("PlayNextCategory", &MemotestGameManager::PlayNextCategory);
   }
 
- private:
+ protected:
   // Logs every board template whose card count does not fit the rounds of its level.
   void CheckTemplates() const;
+  // The back button was pressed: the scene is on its way out and places, judges and rewards nothing more.
   bool leaving_ = false;
 };

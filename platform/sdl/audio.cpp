@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "platform/runtime/log.h"
 
@@ -20,14 +19,10 @@ struct ChunkData {
   bool failed = false;
 };
 
-std::set<uint64_t>& LiveMixers() {
-  static std::set<uint64_t> live;
-  return live;
-}
-
 void FreeChunk(void* p) {
   auto* d = static_cast<ChunkData*>(p);
-  if (d->chunk && LiveMixers().count(d->generation)) Mix_FreeChunk(d->chunk);
+  // Safe after the mixer has closed too: it then only frees the memory.
+  if (d->chunk) Mix_FreeChunk(d->chunk);
   delete d;
 }
 
@@ -95,7 +90,6 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
   Mix_Init(MIX_INIT_OGG);
   static uint64_t nextGeneration = 0;
   a->generation_ = ++nextGeneration;
-  LiveMixers().insert(a->generation_);
   a->owner_.assign(static_cast<size_t>(Mix_AllocateChannels(16)), 0);
   const char* drv = SDL_GetCurrentAudioDriver();
   a->driver_ = drv ? drv : "";
@@ -105,7 +99,6 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
 
 MixerAudio::~MixerAudio() {
   Mix_HaltChannel(-1);
-  audio_detail::LiveMixers().erase(generation_);
   Mix_CloseAudio();
   Mix_Quit();
   if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

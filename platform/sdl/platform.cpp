@@ -87,10 +87,10 @@ bool Platform::OpenVideo(const PlatformOptions& o) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdlRenderer_, &info);
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  vsync_ = !headless_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   fullscreen_ = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   Logf("Video: \"{}\" driver, \"{}\" renderer{}", SDL_GetCurrentVideoDriver(), info.name ? info.name : "?",
-       vsync_ ? " with vsync" : "");
+       vsync_ && !headless_ ? " with vsync" : "");
   return true;
 }
 

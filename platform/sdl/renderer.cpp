@@ -4,8 +4,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -89,7 +91,28 @@ struct TexData {
   SDL_Texture* texture = nullptr;
   uint64_t generation = 0;         // the renderer that made `texture`
   bool failed = false;
+  int opaque = -1;  // every pixel fully opaque: drawn without blending (unknown until asked)
   int width() const { return surface ? surface->w : 0; }
+  bool IsOpaque() {
+    if (opaque < 0) {
+      opaque = 0;
+      if (surface) {
+        SDL_LockSurface(surface);
+        bool all = true;
+        for (int y = 0; y < surface->h && all; ++y) {
+          const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+          for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 255) {
+              all = false;
+              break;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        opaque = all ? 1 : 0;
+      }
+    }
+    return opaque == 1;
+  }
   int height() const { return surface ? surface->h : 0; }
   MipChain& Mips() {
     if (mips.empty() && surface) {
@@ -266,8 +289,9 @@ struct BakeKey {
   uint64_t tex = 0;
   int32_t q[8] = {};
   uint32_t color = 0;
+  uint64_t shape = 0;  // the triangles of a partial fill, 0 for a whole quad
   bool operator==(const BakeKey& o) const {
-    return tex == o.tex && color == o.color && std::memcmp(q, o.q, sizeof q) == 0;
+    return tex == o.tex && color == o.color && shape == o.shape && std::memcmp(q, o.q, sizeof q) == 0;
   }
 };
 struct BakeKeyHash {
@@ -276,6 +300,7 @@ struct BakeKeyHash {
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     for (int32_t v : k.q) mix(static_cast<uint32_t>(v));
     mix(k.color);
+    mix(k.shape);
     return static_cast<size_t>(h);
   }
 };
@@ -366,6 +391,7 @@ struct Renderer::Impl {
   std::unordered_map<const Component*, CompositeEntry> composites;
   std::set<std::string> reported;
   TexData dot;  // default particle: a soft round dot
+  TexData white;  // solid fills
   std::vector<SpriteMask*> maskScratch;
   std::vector<std::optional<Clip>> uiClips;
   std::vector<SDL_Vertex> verts;
@@ -401,6 +427,8 @@ struct Renderer::Impl {
     }
     ReleaseTexture(&dot);
     if (dot.surface) SDL_FreeSurface(dot.surface);
+    ReleaseTexture(&white);
+    if (white.surface) SDL_FreeSurface(white.surface);
     auto& live = LiveTextures();
     if (auto it = live.find(generation); it != live.end()) {
       for (TexData* d : it->second) {
@@ -511,6 +539,7 @@ struct Renderer::Impl {
         std::fabs(form->dst.h - q.source.height) <= 0.5f) {
       SDL_Rect dst{static_cast<int>(std::lround(form->dst.x)), static_cast<int>(std::lround(form->dst.y)), src.w, src.h};
       SetMods(d->texture, Color::White());
+      SDL_SetTextureBlendMode(d->texture, d->IsOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       if (form->flip == SDL_FLIP_NONE) SDL_RenderCopy(r, d->texture, &src, &dst);
       else SDL_RenderCopyEx(r, d->texture, &src, &dst, 0, nullptr, form->flip);
       ++stats.copies;
@@ -519,6 +548,7 @@ struct Renderer::Impl {
     if (software && allowBake && DrawBaked(d, q)) return;
     if (form) {
       SetMods(d->texture, q.color);
+      SDL_SetTextureBlendMode(d->texture, SDL_BLENDMODE_BLEND);
       SDL_RenderCopyExF(r, d->texture, &src, &form->dst, form->angle, nullptr, form->flip);
       ++stats.scaled;
       return;
@@ -526,7 +556,7 @@ struct Renderer::Impl {
     DrawGeometry(d, q, nullptr);
   }
 
-  bool DrawBaked(TexData* d, const TexturedQuad& q) {
+  static BakeKey KeyOf(const TexData* d, const TexturedQuad& q) {
     BakeKey key;
     key.tex = d->id;
     Vec2 X = q.topRight - q.topLeft, Y = q.bottomLeft - q.topLeft;
@@ -534,6 +564,47 @@ struct Renderer::Impl {
                      X.x * 32,        X.y * 32,        Y.x * 32,            Y.y * 32};
     for (int i = 0; i < 8; ++i) key.q[i] = static_cast<int32_t>(std::lround(vals[i]));
     key.color = ColorKey(q.color);
+    return key;
+  }
+
+  // The pre-transformed texture for a key: from the cache, or painted now (premultiplied, w x h) once the key has
+  // been asked for on kStableFrames frames in a row (at once while capturing). Null: draw it another way.
+  Baked* Bake(const BakeKey& key, int w, int h, const std::function<void(std::vector<uint32_t>&)>& paint) {
+    auto it = baked.find(key);
+    if (it == baked.end()) {
+      Candidate& c = candidates[key];
+      if (c.lastFrame + 1 == frame) ++c.frames;
+      else if (c.lastFrame != frame) c.frames = 1;
+      c.lastFrame = frame;
+      if ((c.frames < kStableFrames && !capturing) || bakedPixelsThisFrame > kBakePixelsPerFrame ||
+          static_cast<int64_t>(w) * h > (16 << 20))
+        return nullptr;
+      candidates.erase(key);
+      std::vector<uint32_t> buf(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+      paint(buf);
+      Unpremultiply(buf.data(), buf.size());
+      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+      if (!t) return nullptr;
+      SDL_UpdateTexture(t, nullptr, buf.data(), w * 4);
+      bool opaque = std::all_of(buf.begin(), buf.end(), [](uint32_t p) { return (p >> 24) == 255; });
+      SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      bakedPixelsThisFrame += static_cast<int64_t>(w) * h;
+      bakedBytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+      ++stats.bakes;
+      it = baked.emplace(key, Baked{t, w, h, frame}).first;
+    }
+    it->second.lastFrame = frame;
+    return &it->second;
+  }
+
+  void CopyBaked(const Baked& b, int x, int y) {
+    SDL_Rect dst{x, y, b.width, b.height};
+    SDL_RenderCopy(r, b.texture, nullptr, &dst);
+    ++stats.copies;
+  }
+
+  bool DrawBaked(TexData* d, const TexturedQuad& q) {
+    Vec2 Y = q.bottomLeft - q.topLeft;
     Vec2 corners[4] = {q.topLeft, q.topRight, q.bottomLeft, q.topRight + Y};
     float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
     for (auto& c : corners) {
@@ -542,40 +613,20 @@ struct Renderer::Impl {
       x1 = std::max(x1, c.x);
       y1 = std::max(y1, c.y);
     }
-    auto it = baked.find(key);
-    if (it == baked.end()) {
-      Candidate& c = candidates[key];
-      if (c.lastFrame + 1 == frame) ++c.frames;
-      else if (c.lastFrame != frame) c.frames = 1;
-      c.lastFrame = frame;
-      int w = std::max(1, static_cast<int>(std::ceil(x1 - x0 - 1e-3f)));
-      int h = std::max(1, static_cast<int>(std::ceil(y1 - y0 - 1e-3f)));
-      if ((c.frames < kStableFrames && !capturing) || bakedPixelsThisFrame > kBakePixelsPerFrame ||
-          static_cast<int64_t>(w) * h > (16 << 20))
-        return false;
-      candidates.erase(key);
+    int w = std::max(1, static_cast<int>(std::ceil(x1 - x0 - 1e-3f)));
+    int h = std::max(1, static_cast<int>(std::ceil(y1 - y0 - 1e-3f)));
+    // The quad is painted with its bounding box's corner on a pixel corner, so upright quads of whole pixels
+    // keep sharp edges wherever they are later copied.
+    Baked* b = Bake(KeyOf(d, q), w, h, [&](std::vector<uint32_t>& buf) {
       TexturedQuad local = q;
       Vec2 shift{x0, y0};
       local.topLeft -= shift;
       local.topRight -= shift;
       local.bottomLeft -= shift;
-      std::vector<uint32_t> buf(static_cast<size_t>(w) * static_cast<size_t>(h));
       ResampleQuad(d->Mips(), local, 0, 0, w, h, buf.data());
-      Unpremultiply(buf.data(), buf.size());
-      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-      if (!t) return false;
-      SDL_UpdateTexture(t, nullptr, buf.data(), w * 4);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      bakedPixelsThisFrame += static_cast<int64_t>(w) * h;
-      bakedBytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-      ++stats.bakes;
-      it = baked.emplace(key, Baked{t, w, h, frame}).first;
-    }
-    it->second.lastFrame = frame;
-    SDL_Rect dst{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), it->second.width,
-                 it->second.height};
-    SDL_RenderCopy(r, it->second.texture, nullptr, &dst);
-    ++stats.copies;
+    });
+    if (!b) return false;
+    CopyBaked(*b, static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
     return true;
   }
 
@@ -610,7 +661,10 @@ struct Renderer::Impl {
   void SubmitGeometry(TexData* d) {
     if (verts.empty() || indices.empty()) return;
     SDL_Texture* t = d ? d->texture : nullptr;
-    if (t) SetMods(t, Color::White());
+    if (t) {
+      SetMods(t, Color::White());
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(r, t, verts.data(), static_cast<int>(verts.size()), indices.data(),
                        static_cast<int>(indices.size()));
@@ -618,8 +672,82 @@ struct Renderer::Impl {
   }
 
   // Triangles (three points each) in target pixels with texture coordinates in texels.
-  void DrawTriangles(TexData* d, const std::vector<Vert>& tris, Color color, const Clip* clip) {
+  // A partial fill (triangles of the quad) made on the CPU for the software renderer: the quad resampled, times
+  // the triangles' anti-aliased coverage. Drawn from the cache once it has stayed the same for a few frames.
+  bool DrawFillBaked(TexData* d, const TexturedQuad& q, const std::vector<Vert>& tris) {
+    BakeKey key = KeyOf(d, q);
+    // The triangles and the quad's place within its pixel, relative to that pixel.
+    Vec2 origin{std::floor(q.topLeft.x), std::floor(q.topLeft.y)};
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](float v) { h = (h ^ static_cast<uint32_t>(std::lround(v * 8))) * 1099511628211ull; };
+    mix(q.topLeft.x - origin.x);
+    mix(q.topLeft.y - origin.y);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& t : tris) {
+      mix(t.x - origin.x);
+      mix(t.y - origin.y);
+      x0 = std::min(x0, t.x);
+      y0 = std::min(y0, t.y);
+      x1 = std::max(x1, t.x);
+      y1 = std::max(y1, t.y);
+    }
+    key.shape = h | 1;
+    int ox = static_cast<int>(std::floor(x0)), oy = static_cast<int>(std::floor(y0));
+    int w = std::max(1, static_cast<int>(std::ceil(x1)) - ox);
+    int hgt = std::max(1, static_cast<int>(std::ceil(y1)) - oy);
+    Baked* b = Bake(key, w, hgt, [&](std::vector<uint32_t>& buf) {
+      ResampleQuad(d->Mips(), q, ox, oy, w, hgt, buf.data());
+      std::vector<float> cover(buf.size(), 0.0f), one;
+      for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        PolygonCoverage({{tris[i].x, tris[i].y}, {tris[i + 1].x, tris[i + 1].y}, {tris[i + 2].x, tris[i + 2].y}}, ox,
+                        oy, w, hgt, one);
+        for (size_t k = 0; k < one.size(); ++k) cover[k] += one[k];
+      }
+      for (size_t k = 0; k < buf.size(); ++k) {
+        float f = std::min(cover[k], 1.0f);
+        if (f >= 1) continue;
+        uint32_t p = buf[k];
+        auto sc = [f](uint32_t v) { return static_cast<uint32_t>(static_cast<float>(v) * f + 0.5f); };
+        buf[k] = (sc(p >> 24) << 24) | (sc((p >> 16) & 255) << 16) | (sc((p >> 8) & 255) << 8) | sc(p & 255);
+      }
+    });
+    if (!b) return false;
+    CopyBaked(*b, ox, oy);
+    return true;
+  }
+
+  TexData* White() {
+    if (!white.surface) {
+      white.id = NextId();
+      white.surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (white.surface) SDL_FillRect(white.surface, nullptr, 0xFFFFFFFF);
+    }
+    return EnsureTexture(&white) ? &white : nullptr;
+  }
+
+  void DrawTriangles(TexData* d, const std::vector<Vert>& tris, Color color, const Clip* clip,
+                     const TexturedQuad* whole = nullptr) {
     if (color.a <= 0.002f) return;
+    bool rectClipsOnly = !clip || std::all_of(clip->pieces.begin(), clip->pieces.end(), [](auto& p) { return p.isRect; });
+    if (software && whole && rectClipsOnly) {
+      TexData* src = d ? d : White();
+      TexturedQuad q = *whole;
+      if (!d && src) q.source = Whole(src);
+      if (src) {
+        bool drawn = false;
+        if (!clip) {
+          drawn = DrawFillBaked(src, q, tris);
+        } else {
+          for (auto& p : clip->pieces) {
+            SDL_RenderSetClipRect(r, &p.rect);
+            drawn = DrawFillBaked(src, q, tris);
+            SDL_RenderSetClipRect(r, nullptr);
+            if (!drawn) break;
+          }
+        }
+        if (drawn) return;
+      }
+    }
     float W = static_cast<float>(std::max(d ? d->width() : 1, 1)), H = static_cast<float>(std::max(d ? d->height() : 1, 1));
     auto emit = [&](const std::vector<Vec2>* poly) {
       SDL_Color c = ToSdl(color);
@@ -907,7 +1035,8 @@ struct Renderer::Impl {
       Vec2 s = view.ToPixel(m.Apply({rc.x + p.x * rc.width, rc.y + p.y * rc.height}));
       px.push_back({s.x, s.y, src.x + p.x * src.width, src.y + (1 - p.y) * src.height});
     }
-    DrawTriangles(d, px, color, clip);
+    TexturedQuad whole = QuadFor(m, rc, false, false, src, color);
+    DrawTriangles(d, px, color, clip, &whole);
   }
 
   void DrawText(Text& t, const Clip* clip) {
@@ -1007,6 +1136,19 @@ struct Renderer::Impl {
     }
   }
 
+  bool CoversTarget(const DrawItem& item) {
+    if (item.kind != DrawItem::Kind::Sprite) return false;
+    auto* sr = static_cast<SpriteRenderer*>(item.component);
+    if (sr->maskInteraction != SpriteMaskInteraction::None || sr->color.a < 0.998f) return false;
+    TexData* d = SpriteTex(*sr->sprite);
+    if (!d || !d->IsOpaque()) return false;
+    TexturedQuad q = QuadFor(sr->transform().LocalToWorld(), sr->localBounds(), false, false, Whole(d), sr->color);
+    auto form = AsCopy(q);
+    return form && form->angle == 0 && form->dst.x <= 0 && form->dst.y <= 0 &&
+           form->dst.x + form->dst.w >= static_cast<float>(view.width) &&
+           form->dst.y + form->dst.h >= static_cast<float>(view.height);
+  }
+
   void Draw(Runtime& rt, const View& v) {
     ++frame;
     stats = {};
@@ -1016,11 +1158,13 @@ struct Renderer::Impl {
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-    SDL_RenderClear(r);
     CollectDrawList(rt, list);
+    // Most scenes start with an opaque background over the whole screen: then there is nothing to clear.
+    if (list.items.empty() || !CoversTarget(list.items.front())) SDL_RenderClear(r);
     uiClips.assign(list.clips.size(), std::nullopt);
     for (const DrawItem& item : list.items) {
       ++stats.items;
+      auto t0 = std::chrono::steady_clock::now();
       Runtime::Guard("draw", [&] {
         switch (item.kind) {
           case DrawItem::Kind::Sprite: DrawSprite(item); break;
@@ -1029,6 +1173,13 @@ struct Renderer::Impl {
           case DrawItem::Kind::Canvas: DrawCanvas(item); break;
         }
       });
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      switch (item.kind) {
+        case DrawItem::Kind::Sprite: stats.spriteMs += ms; break;
+        case DrawItem::Kind::Particles: stats.particleMs += ms; break;
+        case DrawItem::Kind::Line: stats.lineMs += ms; break;
+        case DrawItem::Kind::Canvas: stats.canvasMs += ms; break;
+      }
     }
     Prune();
   }

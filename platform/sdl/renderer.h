@@ -62,6 +62,8 @@ struct RenderStats {
   int bakes = 0;        // quads resampled on the CPU this frame
   int composites = 0;   // sprite-mask composites made this frame
   int texts = 0;        // texts rasterised this frame
+  // Milliseconds spent drawing each kind of unit this frame.
+  double spriteMs = 0, canvasMs = 0, particleMs = 0, lineMs = 0;
 };
 
 class Renderer {

@@ -359,27 +359,13 @@ struct TextRasterizer::Impl {
 };
 
 TextRasterizer::TextRasterizer() : impl_(std::make_unique<Impl>()) {
-  impl_->ttfOk = TTF_WasInit() > 0 || TTF_Init() == 0;
+  impl_->ttfOk = TTF_Init() == 0;  // counted: each rasteriser quits what it started
   if (!impl_->ttfOk) LogErrorf("Text: SDL_ttf did not start: {}; texts are not drawn", TTF_GetError());
 }
 
 TextRasterizer::~TextRasterizer() = default;
 
 bool TextRasterizer::ok() const { return impl_->ttfOk; }
-
-Vec2 TextRasterizer::Measure(std::string_view text, const TextStyle& style) {
-  if (!impl_->ttfOk || text.empty()) return {};
-  auto fonts = impl_->FontsFor(style);
-  if (!fonts[0].font) return {};
-  auto lines = impl_->Lines(text, style, fonts);
-  int skip = TTF_FontLineSkip(fonts[0].font);
-  float w = 0, h = 0;
-  for (auto& l : lines) {
-    w = std::max(w, static_cast<float>(l.width));
-    h += static_cast<float>(std::max(skip, l.ascent + l.descent)) * style.lineSpacing;
-  }
-  return {w, h};
-}
 
 SDL_Surface* TextRasterizer::Render(std::string_view text, const TextStyle& style) {
   if (!impl_->ttfOk || text.empty()) return nullptr;

@@ -36,8 +36,6 @@ class TextRasterizer {
   // The text as a straight-alpha ARGB8888 surface (the caller frees it); null for an empty text or when no font
   // could be opened (logged once per font).
   SDL_Surface* Render(std::string_view text, const TextStyle& style);
-  // Width and height the text would take, in pixels.
-  Vec2 Measure(std::string_view text, const TextStyle& style);
 
  private:
   struct Impl;

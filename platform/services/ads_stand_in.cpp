@@ -71,8 +71,12 @@ class StandInConsentComponent : public ConsentComponent, public std::enable_shar
  public:
   explicit StandInConsentComponent(std::weak_ptr<StandInAdNetwork> network) : network_(std::move(network)) {}
 
+  // Nothing stored yet where the rules ask for no consent: not required, as the first update would find.
   ConsentStatus Status() const override {
     Load();
+    auto net = network_.lock();
+    if (status_ == ConsentStatus::Unknown && net && net->settings().consent == StandInConsent::NotRequired)
+      return ConsentStatus::NotRequired;
     return status_;
   }
 

@@ -130,6 +130,7 @@ std::string UrlFromSetting() {
 std::mutex g_mutex;
 std::unique_ptr<AnalyticsService> g_service;
 std::optional<AnalyticsConfig> g_config;
+bool g_fixedSettings = false;  // set by UseAnalyticsSettingsForTests: never replaced on its own
 
 AnalyticsSettings SettingsFor(AnalyticsConfig config) {
   AnalyticsSettings settings;
@@ -389,12 +390,18 @@ void ConfigureAnalytics(const AnalyticsConfig& config) {
   AnalyticsSettings settings = analytics_service::SettingsFor(config);
   std::lock_guard<std::mutex> lock(analytics_service::g_mutex);
   analytics_service::g_config = config;
+  analytics_service::g_fixedSettings = false;
   analytics_service::g_service.reset();
   analytics_service::g_service = std::make_unique<AnalyticsService>(settings);
 }
 
 AnalyticsService& DefaultAnalytics() {
   std::lock_guard<std::mutex> lock(analytics_service::g_mutex);
+  // The services' data folder changed since the service was made (the app set it, or a test's folder went):
+  // the queue moves with it.
+  if (analytics_service::g_service && !analytics_service::g_fixedSettings &&
+      analytics_service::g_service->settings().queueFile != ServiceDataFile(analytics_service::kQueueFileName))
+    analytics_service::g_service.reset();
   if (!analytics_service::g_service)
     analytics_service::g_service = std::make_unique<AnalyticsService>(
         analytics_service::SettingsFor(analytics_service::g_config.value_or(AnalyticsConfig{})));
@@ -410,10 +417,12 @@ void ResetAnalyticsForTests() {
   std::lock_guard<std::mutex> lock(analytics_service::g_mutex);
   analytics_service::g_service.reset();
   analytics_service::g_config.reset();
+  analytics_service::g_fixedSettings = false;
 }
 
 void UseAnalyticsSettingsForTests(const AnalyticsSettings& settings) {
   std::lock_guard<std::mutex> lock(analytics_service::g_mutex);
+  analytics_service::g_fixedSettings = true;
   analytics_service::g_service.reset();
   analytics_service::g_service = std::make_unique<AnalyticsService>(settings);
 }

@@ -11,6 +11,11 @@ class AdsShowcase : public rt::Component {
  public:
   // "interstitial", "rewarded", "banner", "banner_portrait", "no_internet", "why_ads", or "" (buttons only).
   std::string Show;
+  // An offline device: ad loads fail and the connectivity check says so, so a due interstitial becomes the
+  // no-internet notice.
+  bool Offline = false;
+  // Rewarded ads even where the remote configuration has not switched them on (the default).
+  bool RewardedAds = true;
 
   void Start() override;
 
@@ -22,9 +27,12 @@ class AdsShowcase : public rt::Component {
   void NoInternet_Clicked();
   void WhyAds_Clicked();
   void NewScreen_Clicked();
+  void Offline_Clicked();
 
   static void Reflect(auto& t) {
     t.Field("Show", &AdsShowcase::Show);
+    t.Field("Offline", &AdsShowcase::Offline);
+    t.Field("RewardedAds", &AdsShowcase::RewardedAds);
     t.Method("Interstitial_Clicked", &AdsShowcase::Interstitial_Clicked);
     t.Method("Rewarded_Clicked", &AdsShowcase::Rewarded_Clicked);
     t.Method("Banner_Clicked", &AdsShowcase::Banner_Clicked);
@@ -33,8 +41,9 @@ class AdsShowcase : public rt::Component {
     t.Method("NoInternet_Clicked", &AdsShowcase::NoInternet_Clicked);
     t.Method("WhyAds_Clicked", &AdsShowcase::WhyAds_Clicked);
     t.Method("NewScreen_Clicked", &AdsShowcase::NewScreen_Clicked);
+    t.Method("Offline_Clicked", &AdsShowcase::Offline_Clicked);
   }
 
  private:
-  rt::Seq ShowWhenReady();
+  rt::Seq Run();
 };

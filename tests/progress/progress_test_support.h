@@ -119,7 +119,10 @@ struct ProgressTest : ::testing::Test {
 
   // The splash's persistent objects that the screens use: the application state and the sound manager.
   SoundManager* StartSoundManager() {
-    if (!GameMaster::instance) rt.CreateObject("GameMaster")->AddComponent<GameMaster>();
+    if (!GameMaster::instance) {
+      rt.CreateObject("GameMaster")->AddComponent<GameMaster>();
+      RemoteServicesManager::SetInstance(remote);  // the application state installs the real service
+    }
     rt.InstantiateTemplate("prefab/audio/SoundManager");
     clock.Frames(1);
     return SoundManager::instance.get();

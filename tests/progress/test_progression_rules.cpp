@@ -142,13 +142,22 @@ TEST_F(ProgressTest, RemoteUpdateReachesTheRulesThroughTheRemoteServicesSeam) {
   EXPECT_EQ(PM::PointsToComplete(), 6);
 }
 
-TEST_F(ProgressTest, UnusableTableAtFirstUseFallsBackToThePackagedOne) {
-  remote->progressConfiguration = R"({"Levels":[{"P":0}]})";
-  PM::ResetConfiguration();
+TEST_F(ProgressTest, UnusableRemoteTableAtFirstUseFallsBackToTheStoredThenThePackagedOne) {
   auto packaged = ProgressionConfig::Parse(*rt.resources().LoadText(PM::kProgressResource));
   ASSERT_TRUE(packaged);
-  EXPECT_EQ(PM::Configuration().Levels.size(), packaged->Levels.size());
-  EXPECT_TRUE(log.Contains("not valid"));
+  struct Case {
+    const char* stored;  // "" for none
+    size_t levels;
+  };
+  for (Case c : {Case{R"({"Levels":[{"P":7},{"P":8}]})", 2}, Case{"", packaged->Levels.size()},
+                 Case{R"({"Levels":[]})", packaged->Levels.size()}}) {
+    if (*c.stored) rt.prefs().SetString("ProgressConfiguration", c.stored);
+    else rt.prefs().DeleteKey("ProgressConfiguration");
+    remote->progressConfiguration = R"({"Levels":[{"P":0}]})";
+    PM::ResetConfiguration();
+    EXPECT_EQ(PM::Configuration().Levels.size(), c.levels) << c.stored;
+    EXPECT_TRUE(log.Contains("not valid"));
+  }
 }
 
 TEST_F(ProgressTest, DefaultTableIsTheStoredOneElseThePackagedResource) {

@@ -1,6 +1,11 @@
 """Draws the showcase scene's small pictures (run with Debian's python3; needs python3-pil).
 
     /usr/bin/python3 assets/prefab/showcase/make_art.py
+
+The two clips were made with sox:
+    sox -n -r 44100 -c 1 pop.ogg synth 0.12 sine 880:440 fade 0 0.12 0.08 vol 0.6
+    sox -n -r 22050 -c 1 loop.ogg synth 0.25 pluck C4 : synth 0.25 pluck E4 : synth 0.25 pluck G4 : \
+        synth 0.25 pluck C5 vol 0.4
 """
 import math
 import os
@@ -20,6 +25,10 @@ def square():
     img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
     ImageDraw.Draw(img).rounded_rectangle([0, 0, s - 1, s - 1], radius=20 * SS, fill=(255, 255, 255, 255))
     save(img, "square", (128, 128))
+
+
+def white():
+    Image.new("RGBA", (8, 8), (255, 255, 255, 255)).save(os.path.join(HERE, "white.png"), optimize=True)
 
 
 def disc():
@@ -79,6 +88,7 @@ def spark():
 
 
 if __name__ == "__main__":
+    white()
     square()
     disc()
     star("star", 128)

@@ -263,3 +263,41 @@ TEST_F(BoardTest, BoardTemplatesHoldTwoCardsPerPictureOfTheirRounds) {
 }
 
 }  // namespace test_memotest_board
+
+namespace test_memotest_board {
+
+// A board that deals its own choice of pictures and shows its cards its own way, as the timed variant does.
+struct SixOfTwelveBoard : Memotest {
+  std::vector<std::string> GetConfigurationCards() override {
+    RandomHelper::Randomize(Configuration.Cards);
+    return {Configuration.Cards.begin(), Configuration.Cards.begin() + static_cast<long>(Cards.size() / 2)};
+  }
+  void StartGame() override {
+    for (auto& c : Cards) c->transform().SetLocalScale(c->FinalScale);
+  }
+};
+
+TEST_F(BoardTest, AVariantBoardDealsWhatItsOwnOperationsChooseWithTheSameRules) {
+  rt().registry().Add<SixOfTwelveBoard>("SixOfTwelveBoard");
+  auto text = rt().resources().LoadText("prefab/memotest/Board6");
+  ASSERT_TRUE(text);
+  std::string variant = *text;
+  variant.replace(variant.find("\"Memotest\""), 10, "\"SixOfTwelveBoard\"");
+  rt().resources().AddMemoryText("prefab/tests/SixOfTwelve", variant);
+  std::vector<std::string> twelve = MemotestConfiguration::BuildTable()[2].Categories[0].Rounds[0].Cards;
+  Memotest* board = MakeBoard("prefab/tests/SixOfTwelve", twelve);
+  ASSERT_TRUE(dynamic_cast<SixOfTwelveBoard*>(board));
+  std::set<std::string> dealt;
+  for (auto& c : board->Cards) dealt.insert(c->Front->sprite->path);
+  EXPECT_EQ(dealt.size(), 3u);
+  for (const auto& p : dealt) EXPECT_NE(std::find(twelve.begin(), twelve.end(), p), twelve.end()) << p;
+  clock().Frames(2);
+  auto [a, b] = Pair(*board, 2);
+  Tap(a);
+  Tap(b);
+  clock().Seconds(0.45);
+  EXPECT_TRUE(a->IsFaceUp && b->IsFaceUp);
+  EXPECT_EQ(EffectCount("sounds/fx/sparkle"), 1u);
+}
+
+}  // namespace test_memotest_board

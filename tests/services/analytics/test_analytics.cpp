@@ -2,8 +2,9 @@
 // drop while the remote services are not available, the ads-count milestones and the stub's log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 
 #include "services/analytics/analytics_manager.h"
@@ -108,8 +109,19 @@ TEST_F(AnalyticsTest, EveryOperationSendsItsNamesAndNothingElse) {
   ASSERT_EQ(sent.size(), Contracts().size());
 
   std::set<std::string> ids;
-  const std::regex hexId("[0-9a-f]{32}");
-  const std::regex utcTime("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} UTC");
+  // "2024-05-01 09:30:00 UTC": digits where the pattern has 9.
+  auto isUtcTime = [](const std::string& t) {
+    const std::string pattern = "9999-99-99 99:99:99 UTC";
+    if (t.size() != pattern.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != pattern[i]) return false;
+    return true;
+  };
+  auto isHexId = [](const std::string& id) {
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+             return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+  };
   for (size_t i = 0; i < sent.size(); ++i) {
     const json& e = sent[i];
     const Contract& c = Contracts()[i];
@@ -120,9 +132,9 @@ TEST_F(AnalyticsTest, EveryOperationSendsItsNamesAndNothingElse) {
     EXPECT_EQ(e["name"], c.event);
     EXPECT_EQ(e["params"], c.params) << "no parameter outside the contract";
     ASSERT_TRUE(e["id"].is_string());
-    EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(), hexId));
+    EXPECT_TRUE(isHexId(e["id"].get<std::string>())) << e["id"];
     EXPECT_TRUE(ids.insert(e["id"].get<std::string>()).second) << "an id per event";
-    EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(), utcTime)) << e["time"];
+    EXPECT_TRUE(isUtcTime(e["time"].get<std::string>())) << e["time"];
   }
 }
 
