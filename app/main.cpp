@@ -20,7 +20,10 @@
 #include "platform/runtime/registry.h"
 #include "platform/runtime/resources.h"
 #include "platform/runtime/runtime.h"
+#include "platform/services/analytics_service.h"
+#include "platform/services/http_get.h"
 #include "platform/services/services.h"
+#include "services/ads/ads_command_line.h"
 #if WP_HAVE_SDL
 #include "platform/sdl/platform.h"
 #endif
@@ -32,7 +35,8 @@ constexpr const char* kFallbackScene = "RuntimeShowcase";
 constexpr double kHeadlessDefaultSeconds = 5;
 
 struct Options {
-  std::string dataDir, lang, region, size, scene = kDefaultScene, screenshot, script, remoteConfig;
+  std::string dataDir, lang, region, size, scene = kDefaultScene, screenshot, script, remoteConfig, today;
+  AdsCommandLine ads;
   double at = 0, seconds = -1;
   bool fullscreen = false, headless = false, software = false, realtime = false;
 };
@@ -78,6 +82,10 @@ void ApplyDeviceOptions(const Options& o) {
     if (Letters(o.region, 2, 2)) d.region = Upper(o.region);
     else rt::LogErrorf("--region \"{}\": expected a two-letter country code such as \"MX\"; ignored", o.region);
   }
+  if (!o.today.empty()) {
+    if (auto date = rt::ParseDate(o.today, rt::DateFormat::Dashed)) d.fixedToday = *date;
+    else rt::LogErrorf("--today \"{}\": expected a real date as YYYY-MM-DD; using the clock's date", o.today);
+  }
 }
 
 // The scene to start on: the one asked for, or the showcase when there is no such scene file.
@@ -96,6 +104,7 @@ int Run(const Options& o, std::chrono::steady_clock::time_point start) {
   const rt::Device& device = rt::Device::Instance();
   if (!device.dataFolder.empty()) runtime.prefs().Open(device.dataFolder / "prefs.json");
   svc::ConfigureServices({o.remoteConfig, device.dataFolder});
+  ApplyAdsCommandLine(o.ads);
 
   std::string screenshot = o.screenshot;
   double at = o.at, seconds = o.seconds;
@@ -190,6 +199,8 @@ int Run(const Options& o, std::chrono::steady_clock::time_point start) {
   rt::Logf("Ran {} frames ({:.1f} s of app time) in {:.1f} s", runtime.time().frameCount, runtime.time().unscaledTime,
            wall);
   runtime.prefs().OnAboutToBackground();
+  svc::ShutdownAnalytics();
+  svc::StopProbeThread();
   svc::ShutdownServices();
   return shotOk ? 0 : 1;
 }
@@ -214,6 +225,13 @@ int main(int argc, char** argv) {
   cli.add_flag("--software", o.software, "Draw with SDL's software renderer");
   cli.add_flag("--realtime", o.realtime, "With --headless: advance by the clock instead of a fixed step");
   cli.add_option("--remote-config", o.remoteConfig, "Address of the remote configuration (a JSON object of values)");
+  cli.add_option("--today", o.today, "Take this day (YYYY-MM-DD) as today, for the seasonal campaigns and daily rewards");
+  cli.add_option("--analytics-url", o.ads.analyticsUrl, "Upload the analytics queue to this https address");
+  cli.add_option("--ads-fill", o.ads.fill, "Share of ad requests the stand-in ad network fills, 0..1 (default 1)");
+  cli.add_option("--ads-fail", o.ads.failWith, "Every ad load fails with this message");
+  cli.add_option("--ads-consent", o.ads.consent, "The consent answer: not-required, ask, accept or refuse");
+  cli.add_option("--ads-latency", o.ads.loadSeconds, "Seconds an ad load takes");
+  cli.add_flag("--offline", o.ads.offline, "Behave as a device without a network (ads and the connectivity check)");
   CLI11_PARSE(cli, argc, argv);
   return app_main::Run(o, start);
 }
