@@ -19,6 +19,16 @@ class HeadlessClock {
     double target = rt_.time().unscaledTime + seconds - 1e-6;
     while (rt_.time().unscaledTime < target) rt_.Frame(dt_);
   }
+  // Frames until `done` holds; false once `seconds` of virtual time passed without it.
+  template <class Done>
+  bool RunUntil(Done&& done, double seconds) {
+    double end = rt_.time().unscaledTime + seconds;
+    while (!done()) {
+      if (rt_.time().unscaledTime > end) return false;
+      rt_.Frame(dt_);
+    }
+    return true;
+  }
 
   // A finger touching and lifting at a world point: pressed in one frame, released in the next.
   void Tap(Vec2 world, int finger = 0) {

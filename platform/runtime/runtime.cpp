@@ -366,11 +366,23 @@ void Runtime::Post(std::function<void()> fn) {
 
 int Runtime::AddSystem(FrameStage stage, std::function<void()> fn) {
   int id = nextSystemId_++;
-  systems_.push_back({id, stage, std::move(fn)});
+  systems_.push_back(std::make_shared<System>(System{id, stage, std::move(fn)}));
   return id;
 }
 void Runtime::RemoveSystem(int id) {
-  std::erase_if(systems_, [&](auto& s) { return s.id == id; });
+  for (auto& s : systems_)
+    if (s->id == id) s->removed = true;
+  if (runningSystems_ == 0) std::erase_if(systems_, [](const auto& s) { return s->removed; });
+}
+
+void Runtime::RunSystems(FrameStage stage, const char* where) {
+  ++runningSystems_;
+  // Systems added meanwhile are appended and run in this same pass when their stage matches.
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    std::shared_ptr<System> s = systems_[i];
+    if (s->stage == stage && !s->removed) Guard(where, s->fn);
+  }
+  if (--runningSystems_ == 0) std::erase_if(systems_, [](const auto& s) { return s->removed; });
 }
 
 void Runtime::RunStarts() {
@@ -470,13 +482,10 @@ void Runtime::Frame(float unscaledDt) {
   // 6. tweens
   tweens_->Advance(time_);
   // 7. animators, physics, particles
-  for (FrameStage st : {FrameStage::Late, FrameStage::Physics})
-    for (size_t i = 0; i < systems_.size(); ++i)
-      if (systems_[i].stage == st) Guard("system", systems_[i].fn);
+  for (FrameStage st : {FrameStage::Late, FrameStage::Physics}) RunSystems(st, "system");
   audio_->Update(time_);
   // 8. render
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i].stage == FrameStage::Render) Guard("render", systems_[i].fn);
+  RunSystems(FrameStage::Render, "render");
   // 9. end-of-frame sequences
   sequences_->ResumeEndOfFrame();
   // 10. free and change scenes

@@ -170,8 +170,13 @@ class Runtime {
     int id;
     FrameStage stage;
     std::function<void()> fn;
+    bool removed = false;
   };
-  std::vector<System> systems_;
+  // Shared so that a system that adds or removes systems while it runs keeps its own function alive; removals
+  // during a stage only mark the entry, which is dropped after the stage.
+  std::vector<std::shared_ptr<System>> systems_;
+  int runningSystems_ = 0;
+  void RunSystems(FrameStage stage, const char* where);
   int nextSystemId_ = 1;
   uint64_t escapedExceptions_ = 0;
   Runtime* previous_ = nullptr;

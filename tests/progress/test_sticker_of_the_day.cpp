@@ -44,14 +44,7 @@ struct StickerOfTheDayTest : ProgressTest {
     args.Rewarded = rewarded;
     AdsManager::OnAdClosed.Raise(nullptr, args);
   }
-  bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
-    double end = rt.time().unscaledTime + seconds;
-    while (!done()) {
-      if (rt.time().unscaledTime > end) return false;
-      clock.Frames(1);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, double seconds = 15) { return clock.RunUntil(done, seconds); }
 };
 
 TEST_F(StickerOfTheDayTest, WithoutInterstitialsTheWatchAndCloseButtonsShowAtOnce) {

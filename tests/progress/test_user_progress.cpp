@@ -30,14 +30,7 @@ struct ProgressScreenTest : ProgressTest {
     return screen.get();
   }
   // Frames until the condition holds; false after `seconds` without it.
-  bool RunUntil(const std::function<bool()>& done, double seconds = 15) {
-    double end = rt.time().unscaledTime + seconds;
-    while (!done()) {
-      if (rt.time().unscaledTime > end) return false;
-      clock.Frames(1);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, double seconds = 15) { return clock.RunUntil(done, seconds); }
   // The bar was asked to fill to the screen's final share and has got there.
   bool BarFilled() {
     return screen && screen->ProgressBar->newProgress == screen->FinalProgress && !screen->ProgressBar->animationRunning;

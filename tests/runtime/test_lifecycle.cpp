@@ -195,4 +195,32 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPositionAndZeroScaleIsSafe) {
   EXPECT_TRUE(std::isfinite(b->transform().localPosition().x));
 }
 
+
+// Stage systems may add and remove systems, themselves included, while they run: the running one finishes with
+// its own state intact, a removed one runs no more, and one added for the same stage runs from this frame on.
+TEST(StageSystems, AddingAndRemovingSystemsWhileTheyRunIsSafe) {
+  Runtime rt;
+  std::vector<std::string> ran;
+  int added = 0, removable = 0;
+  removable = rt.AddSystem(FrameStage::Late, [&] { ran.push_back("removable"); });
+  int self = 0;
+  self = rt.AddSystem(FrameStage::Late, [&, tag = std::string("self")] {
+    // Growing the list may move its storage; the captured string must survive the call.
+    for (int i = 0; i < 64; ++i) rt.AddSystem(FrameStage::Render, [] {});
+    added = rt.AddSystem(FrameStage::Late, [&] { ran.push_back("added"); });
+    rt.RemoveSystem(removable);
+    rt.RemoveSystem(self);
+    ran.push_back(tag);
+  });
+  rt.Frame(1.0f / 60);
+  EXPECT_EQ(ran, (std::vector<std::string>{"removable", "self", "added"}));
+  ran.clear();
+  rt.Frame(1.0f / 60);
+  EXPECT_EQ(ran, (std::vector<std::string>{"added"}));
+  rt.RemoveSystem(added);
+  ran.clear();
+  rt.Frame(1.0f / 60);
+  EXPECT_TRUE(ran.empty());
+}
+
 }  // namespace lifecycle_test
