@@ -13,6 +13,7 @@
 
 #include "app/registration.h"
 #include "app/script.h"
+#include "core/scene_flow.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime/device.h"
 #include "platform/runtime/log.h"
@@ -148,6 +149,8 @@ int Run(const Options& o, std::chrono::steady_clock::time_point start) {
     rt::Logf("Headless run for {} seconds", seconds);
   }
 
+  // Listed scenes that are not built yet open as the placeholder scene, also when asked for by name here.
+  SceneFlow::InstallPlaceholders(runtime);
   std::string scene = ResolveScene(runtime, o.scene);
   runtime.LoadSceneNow(scene, false);
 
