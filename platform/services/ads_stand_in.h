@@ -153,7 +153,8 @@ class HouseFullScreenView : public rt::Component {
   std::function<void()> onClosed;
   std::function<void()> onClicked;
 
-  bool closable() const { return closeLeft_ <= 0; }
+  // The countdown starts with the view; until then the close button does not work either.
+  bool closable() const { return started_ && closeLeft_ <= 0; }
   bool earned() const { return earned_; }
 
   void Start() override;

@@ -67,6 +67,24 @@ TEST_F(HouseAdsTest, TheInterstitialClosesOnlyAfterItsCountdownAndNeverLaterThan
   EXPECT_TRUE(world.RunUntil([] { return AdsManager::client->HasInterstitial(); }, 2)) << "the next one loads";
 }
 
+// A tap in the frame the card appears in, before its countdown has started, does not close it.
+TEST_F(HouseAdsTest, TheCloseButtonDoesNotWorkBeforeTheCountdownStarts) {
+  rt::GameObject* card = world.rt().InstantiateTemplate("prefab/ads/HouseInterstitial");
+  ASSERT_NE(card, nullptr);
+  auto* view = card->GetComponent<svc::ads::HouseFullScreenView>();
+  view->closeAfter = 5;
+  rt::Ref<svc::ads::HouseFullScreenView> alive = view;
+  EXPECT_FALSE(view->closable());
+  view->Close_Clicked();
+  world.Frames(1);
+  EXPECT_TRUE(alive) << "closed before its countdown ran";
+  world.Seconds(5.1);
+  EXPECT_TRUE(view->closable());
+  view->Close_Clicked();
+  world.Frames(1);
+  EXPECT_FALSE(alive);
+}
+
 TEST_F(HouseAdsTest, TheRewardedAdCountsDownAndRewardsOnlyWhenWatchedToTheEnd) {
   StandInSettings s;
   s.rewardedSeconds = 3;
