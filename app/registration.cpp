@@ -5,7 +5,10 @@
 #include "core/ui/registration.h"
 #include "games/memory/registration.h"
 #include "localization/localization_components.h"
+#include "menus/menu/registration.h"
+#include "menus/dialogs/registration.h"
 #include "platform/runtime/registry.h"
+#include "progress/campaigns/registration.h"
 #include "progress/registration.h"
 #include "services/ads/registration.h"
 
@@ -17,5 +20,8 @@ void RegisterSystemComponents(rt::Registry& registry) {
   RegisterLocalizationComponents(registry);
   RegisterMemoryComponents(registry);
   RegisterProgressComponents(registry);
+  RegisterCampaignComponents(registry);
   RegisterAdsComponents(registry);
+  RegisterMenuComponents(registry);
+  RegisterMenuDialogComponents(registry);
 }

@@ -7,6 +7,7 @@
 #include "platform/runtime/input.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/ui.h"
 
 namespace app {
 
@@ -75,6 +76,11 @@ Script ParseScript(std::string_view text, std::string_view source) {
         c.seconds = v.size() == 5 ? v[4] : 0.3;
       }
       why = "expected \"drag X1 Y1 X2 Y2 [SECONDS]\"";
+    } else if (word == "tap-object") {
+      c.kind = Kind::TapObject;
+      ok = words.size() == 2;
+      if (ok) c.file = words[1];
+      why = "expected \"tap-object PATH\"";
     } else if (word == "screenshot") {
       c.kind = Kind::Screenshot;
       size_t b = line.find_first_not_of(" \t", line.find(word) + word.size());
@@ -122,6 +128,22 @@ void ScriptPlayer::Advance(double now) {
   started_ = now;
 }
 
+std::optional<rt::Vec2> ScriptPlayer::ObjectCentre(rt::Runtime& rt, std::string_view path) {
+  size_t slash = path.find('/');
+  rt::GameObject* root = rt.Find(path.substr(0, slash));
+  if (!root) return std::nullopt;
+  rt::GameObject* target = root;
+  if (slash != std::string_view::npos) {
+    rt::Transform* child = root->transform().Find(path.substr(slash + 1));
+    if (!child) return std::nullopt;
+    target = child->gameObject();
+  }
+  auto* rect = target->GetComponent<rt::RectTransform>();
+  if (!rect || !target->activeInHierarchy()) return std::nullopt;
+  auto corners = rect->GetWorldCorners();
+  return rt::Vec2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
 void ScriptPlayer::BeforeFrame(rt::Runtime& rt, const std::function<void(const std::filesystem::path&)>& screenshot) {
   using Kind = ScriptCommand::Kind;
   double now = rt.time().unscaledTime;
@@ -155,6 +177,23 @@ void ScriptPlayer::BeforeFrame(rt::Runtime& rt, const std::function<void(const s
         in.InjectTouch(0, rt::TouchPhase::Ended, Screen(rt, c.from));
         Advance(now);
         return;
+      case Kind::TapObject: {
+        if (stage_ == 0) {
+          std::optional<rt::Vec2> centre = ObjectCentre(rt, c.file);
+          if (!centre) {
+            rt::Logf("Script line {}: {} is not on screen; no tap", c.line, c.file);
+            Advance(now);
+            continue;
+          }
+          tapAt_ = *centre;
+          in.InjectTouch(0, rt::TouchPhase::Began, Screen(rt, tapAt_));
+          stage_ = 1;
+        } else {
+          in.InjectTouch(0, rt::TouchPhase::Ended, Screen(rt, tapAt_));
+          Advance(now);
+        }
+        return;
+      }
       case Kind::Tap:
         if (stage_ == 0) {
           in.InjectTouch(0, rt::TouchPhase::Began, Screen(rt, c.from));

@@ -8,11 +8,15 @@
 //   drag X1 Y1 X2 Y2 [SECONDS]       a finger down at the first point, moved to the second over SECONDS (0.3 by
 //                                    default), then lifted
 //   press X Y | move X Y | release X Y   a finger down, moved, lifted (for drags of several legs)
+//   tap-object PATH                  a tap on the centre of the UI object at PATH (the name of an active object,
+//                                    then child names separated by '/') when it is on screen; nothing otherwise,
+//                                    so a script can dismiss a dialog that may or may not have appeared
 //   screenshot FILE                  writes the next rendered frame to a PNG file
 //   quit                             ends the app
 // A malformed line is logged with its line number and skipped; the rest of the script runs.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +30,7 @@ class Runtime;
 namespace app {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Drag, Press, Move, Release, Screenshot, Quit };
+  enum class Kind { Wait, Tap, TapObject, Drag, Press, Move, Release, Screenshot, Quit };
   Kind kind = Kind::Wait;
   rt::Vec2 from, to;
   double seconds = 0;
@@ -55,6 +59,8 @@ class ScriptPlayer {
 
  private:
   rt::Vec2 Screen(rt::Runtime& rt, rt::Vec2 design) const;
+  // The world centre of the active UI object at `path`, if there is one.
+  static std::optional<rt::Vec2> ObjectCentre(rt::Runtime& rt, std::string_view path);
   void Advance(double now);
 
   Script script_;
@@ -62,6 +68,7 @@ class ScriptPlayer {
   int stage_ = 0;          // progress inside the current command
   double started_ = -1;    // real time the current command began
   bool quit_ = false;
+  rt::Vec2 tapAt_;         // where a tap-object command pressed
 };
 
 }  // namespace app

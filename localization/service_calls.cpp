@@ -1,5 +1,6 @@
 #include "localization/service_calls.h"
 
+#include "services/analytics/analytics_manager.h"
 #include "services/remote/remote_services_manager.h"
 
 void RecordCaughtException(const std::exception& e, const ExceptionParameters& parameters) {
@@ -9,5 +10,6 @@ void RecordCaughtException(const std::exception& e, const ExceptionParameters& p
     LogRecordedException(e, &parameters);
 }
 
-// The analytics facade comes with the analytics subsystem; until it is there the property is not sent.
-void SetAppLanguageUserProperty(const std::string& code) { (void)code; }
+void SetAppLanguageUserProperty(const std::string& code) {
+  AnalyticsManager::SetUserProperty(AnalyticsManager::UserPropertyNames::AppLanguage, code);
+}

@@ -9,6 +9,7 @@
 #include "core/scene_flow.h"
 #include "core/scene_names.h"
 #include "core/setup_resolution.h"
+#include "menus/menu/menu_iconos_controller.h"
 #include "platform/runtime/audio.h"
 #include "platform/runtime/camera.h"
 #include "platform/runtime/ease.h"
@@ -63,8 +64,13 @@ TEST_F(SceneFlowTest, SplashGoesToOnboardingOnlyWithBothFlags) {
     ASSERT_TRUE(app.rt().LoadSceneNow("Splash", false));
     ASSERT_TRUE(app.RunUntil([&] { return app.rt().activeSceneName() != "Splash"; }));
     EXPECT_EQ(app.rt().activeSceneName(), c.expected);
-    ASSERT_NE(Placeholder(app), nullptr);
-    EXPECT_EQ(Placeholder(app)->StandsFor, c.expected);
+    if (std::string(c.expected) == "Menu4") {
+      EXPECT_NE(app.rt().FindObjectOfType<MenuIconosController>(), nullptr) << "the real menu";
+    } else {
+      // Onboarding is not built yet: its placeholder stands in.
+      ASSERT_NE(Placeholder(app), nullptr);
+      EXPECT_EQ(Placeholder(app)->StandsFor, c.expected);
+    }
     // Skipping onboarding leaves the first-start flag for a later start.
     if (c.firstStart) {
       EXPECT_TRUE(GameMaster::OnboardingAvailable());
@@ -195,12 +201,8 @@ TEST_F(SceneFlowTest, PlaceholderBackButtonClosesTheCurtainIntoTheMenu) {
   app.clock().Seconds(0.3);
   EXPECT_EQ(rt.activeSceneName(), "Menu4");
   app.clock().Frames(2);
-  PlaceholderController* menu = Placeholder(app);
-  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(app.rt().FindObjectOfType<MenuIconosController>(), nullptr);
   EXPECT_FALSE(MainMenuCurtainFlag::StartWithLoadingImage) << "the menu reads and clears its flag";
-  EXPECT_FALSE(menu->Back->gameObject()->activeInHierarchy());
-  ASSERT_TRUE(menu->SceneButtons);
-  EXPECT_TRUE(menu->SceneButtons->activeInHierarchy());
   ASSERT_NE(Courtain::Find(), nullptr);
   EXPECT_TRUE(Courtain::Find()->IsMoving()) << "coming back from a game the menu opens with the curtain";
 }

@@ -6,6 +6,8 @@
 #include "localization/localized_text.h"
 #include "platform/runtime/prefs.h"
 #include "platform/runtime/render.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/analytics/analytics_wrapper_stub.h"
 #include "tests/localization/localization_test_support.h"
 
 namespace test_language_change {
@@ -47,8 +49,11 @@ struct LanguageChangeTest : AppTest {
 
 TEST_F(LanguageChangeTest, ChangesSavesReloadsClipsAndTextsThenRefreshesAndSetsTheProperty) {
   ASSERT_EQ(title->text, "Hola");
+  AnalyticsManager::SetWrapper(std::make_shared<AnalyticsWrapperStub>());
   std::string textSeenByRefresh;
   EXPECT_TRUE(ChangeLanguage("ar", [&] { textSeenByRefresh = title->text; }));
+  EXPECT_EQ(log.Count("SetUserProperty name: AppLanguage value: ar"), 1u);
+  AnalyticsManager::SetWrapper(nullptr);
   EXPECT_EQ(gm->LanguagePrefix, "ar");
   EXPECT_EQ(rt.prefs().GetString("LanguagePrefix"), "ar");
   EXPECT_EQ(title->text, "مرحبا");

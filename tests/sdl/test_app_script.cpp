@@ -113,6 +113,25 @@ TEST_F(ScriptPlayTest, TapsClickButtonsAtDesignCoordinates) {
   EXPECT_EQ(clicks, 2);
 }
 
+// tap-object taps a button by its path wherever the layout put it, and skips one that is not on screen.
+TEST_F(ScriptPlayTest, TapObjectClicksAButtonByItsPathOnlyWhileItIsShown) {
+  GameObject* canvas = Canvas();
+  GameObject* panel = rt.CreateObject("Panel", canvas);
+  panel->AddComponent<RectTransform>()->anchoredPosition = {-500, 200};
+  GameObject* o = rt.CreateObject("Close", panel);
+  auto* r = o->AddComponent<RectTransform>();
+  r->anchoredPosition = {80, 40};
+  r->sizeDelta = {60, 60};
+  o->AddComponent<Image>();
+  int clicks = 0;
+  o->AddComponent<Button>()->onClickListeners.AddListener([&] { ++clicks; });
+  Run("tap-object Canvas/Panel/Close\ntap-object Canvas/Panel/Missing\ntap-object Nowhere\n");
+  EXPECT_EQ(clicks, 1);
+  panel->SetActive(false);
+  Run("tap-object Canvas/Panel/Close\nwait 0.1\n");
+  EXPECT_EQ(clicks, 1) << "a hidden button is not tapped";
+}
+
 TEST_F(ScriptPlayTest, WaitsTakeTheirTimeAndDragsMoveScrollViews) {
   GameObject* canvas = Canvas();
   GameObject* view = rt.CreateObject("Scroll", canvas);

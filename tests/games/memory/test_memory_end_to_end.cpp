@@ -11,9 +11,13 @@
 #include "core/scene_names.h"
 #include "games/memory/memotest_game_manager.h"
 #include "games/memory/memotest_level_controller.h"
+#include "menus/menu/menu_iconos_controller.h"
 #include "platform/runtime/prefs.h"
+#include "platform/services/ads_stand_in.h"
 #include "progress/progression_manager.h"
 #include "progress/user_progress_controller.h"
+#include "services/ads/no_internet_ad_dialog.h"
+#include "services/ads/why_show_ads_dialog_controller.h"
 #include "tests/games/memory/memory_test_support.h"
 
 namespace test_memory_end_to_end {
@@ -36,10 +40,10 @@ struct EndToEnd : MemoryTest {
     auto corners = button->GetComponent<rt::RectTransform>()->GetWorldCorners();
     clock().Tap({(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2});
   }
-  // The button of the menu that opens the memory game's level choice.
+  // The menu's memory-game icon, which opens the level choice.
   rt::Button* MemoryGameButton() {
-    if (rt::GameObject* o = rt().Find("MemotestLevel", true)) return o->GetComponent<rt::Button>();
-    return nullptr;
+    auto* menu = rt().FindObjectOfType<MenuIconosController>();
+    return menu && menu->Memotest ? menu->Memotest->Button.get() : nullptr;
   }
   size_t Heard(const std::string& clip) {
     size_t n = 0;
@@ -48,6 +52,26 @@ struct EndToEnd : MemoryTest {
     return n;
   }
   UserProgressController* ProgressScreen() { return rt().FindObjectOfType<UserProgressController>(); }
+  // The interstitial a screen asked for (the menu has started the ad network), or the app's own notice when the
+  // ad network has none to show: closed once its countdown has run. The network answers
+  // on its own thread, so this waits in real time.
+  void CloseInterstitial() {
+    using svc::ads::HouseFullScreenView;
+    ASSERT_TRUE(launch->RunUntil(
+        [&] { return rt().FindObjectOfType<HouseFullScreenView>() || rt().FindObjectOfType<NoInternetAdDialog>(); },
+        10));
+    if (auto* ad = rt().FindObjectOfType<HouseFullScreenView>()) {
+      ASSERT_TRUE(RunUntil([&] { return ad->closable(); }, 10));
+      TapButton(ad->CloseButton.get());
+      ASSERT_TRUE(RunUntil([&] { return !rt().FindObjectOfType<HouseFullScreenView>(); }, 2));
+    } else {
+      rt::Ref<NoInternetAdDialog> notice = rt().FindObjectOfType<NoInternetAdDialog>();
+      ASSERT_TRUE(RunUntil([&] { return notice->CloseImage && notice->CloseImage->activeInHierarchy(); }, 15));
+      TapButton(notice->CloseButton.get());
+      ASSERT_TRUE(RunUntil([&] { return !notice; }, 2));
+    }
+    clock().Frames(2);
+  }
 };
 
 TEST_F(EndToEnd, SplashMenuLevelChoiceAWholeCategoryTheProgressScreenAndBackToTheMenu) {
@@ -55,6 +79,13 @@ TEST_F(EndToEnd, SplashMenuLevelChoiceAWholeCategoryTheProgressScreenAndBackToTh
   const std::string menu = SceneFlow::MainMenuSceneName();
   ASSERT_TRUE(RunUntil([&] { return InScene(menu); }, 10)) << rt().activeSceneName();
   clock().Seconds(1);
+
+  // A fresh install: the menu first shows the dialog about ads; Continue closes it.
+  auto* whyAds = rt().FindObjectOfType<WhyShowAdsDialogController>();
+  ASSERT_TRUE(whyAds);
+  TapButton(whyAds->ContinueButton.get());
+  ASSERT_TRUE(RunUntil([&] { return !rt().FindObjectOfType<WhyShowAdsDialogController>(); }, 3));
+  clock().Frames(2);
 
   // The menu's memory icon: the level choice, straight away.
   TapButton(MemoryGameButton());
@@ -119,6 +150,7 @@ TEST_F(EndToEnd, SplashMenuLevelChoiceAWholeCategoryTheProgressScreenAndBackToTh
   EXPECT_EQ(launch->prefs().GetInt("ScreenCount", -1), 4);
   // The pacing's defaults (2 free screens, an interstitial every 2nd): screen 4, the callback's, asks for one.
   EXPECT_EQ(log.Count("ScreensManager.ShowAds"), 1u);
+  CloseInterstitial();
 
   EXPECT_EQ(analytics->Count("start:Memotest-3"), 4u);
   EXPECT_EQ(analytics->Count("end:Memotest"), 3u);
@@ -147,6 +179,7 @@ TEST_F(EndToEnd, SplashMenuLevelChoiceAWholeCategoryTheProgressScreenAndBackToTh
     Memotest* board = game->Game.get();
     ClearBoard(*board);
     ASSERT_TRUE(RunUntil([&] { return game->Game.get() != board || ProgressScreen(); }, 3));
+    if (round == 1) CloseInterstitial();  // screen 6
     if (round < 2) clock().Seconds(1.1);
   }
   EXPECT_EQ(ratingRequests, 1);
