@@ -75,15 +75,7 @@ void Sticker::OnMouseDown() { pressed_ = true; }
 void Sticker::OnMouseUp() {
   if (!pressed_) return;
   pressed_ = false;
-  rt::Input& input = rt::Runtime::Current().input();
-  const rt::PointerState& p = input.pointer();
-  if (p.canceled || rt::Vec2::Distance(p.position, p.pressPosition) >= input.dragThreshold) return;
-  rt::Vec2 world = input.camera().ScreenToWorld(p.position).xy();
-  for (rt::Collider2D* c : gameObject()->GetComponentsInChildren<rt::Collider2D>())
-    if (c->OverlapPoint(world)) {
-      StickerClicked();
-      return;
-    }
+  if (rt::ReleasedAsTapOn(*gameObject())) StickerClicked();
 }
 
 void Sticker::StickerClicked() {

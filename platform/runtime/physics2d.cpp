@@ -190,6 +190,18 @@ void Physics2D::Step(Runtime& rt, float dt) {
   }
 }
 
+bool ReleasedAsTapOn(const GameObject& object) {
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (!rt) return false;
+  const Input& input = rt->input();
+  const PointerState& p = input.pointer();
+  if (p.canceled || Vec2::Distance(p.position, p.pressPosition) >= input.dragThreshold) return false;
+  Vec2 world = input.camera().ScreenToWorld(p.position).xy();
+  for (Collider2D* c : object.GetComponentsInChildren<Collider2D>())
+    if (c->OverlapPoint(world)) return true;
+  return false;
+}
+
 void RegisterPhysicsComponents(Registry& registry) {
   registry.Add<BoxCollider2D>("BoxCollider2D");
   registry.Add<CircleCollider2D>("CircleCollider2D");

@@ -119,6 +119,10 @@ class Physics2D {
   static void Step(Runtime& rt, float dt);
 };
 
+// For OnMouseUp handlers that act on a tap: the pointer was lifted, not cancelled, within the drag threshold of
+// where it went down, and over one of the object's colliders (itself or its children).
+bool ReleasedAsTapOn(const GameObject& object);
+
 // Registers BoxCollider2D, CircleCollider2D, PolygonCollider2D and Rigidbody2D.
 void RegisterPhysicsComponents(Registry& registry);
 
