@@ -1,5 +1,7 @@
 #include "menus/dialogs/drawing_game_app_dialog.h"
 
+#include <functional>
+
 #include "audio/sound_manager.h"
 #include "core/dialogs/parental_control_controller.h"
 #include "core/game_configuration.h"
@@ -46,6 +48,26 @@ void StopOwnTweens(rt::Component* owner) { rt::Tweens().KillTarget(owner); }
 
 rt::GameObject* ObjectOf(rt::Component* c) { return c ? c->gameObject() : nullptr; }
 
+// The download button's gate: the dialog's buttons are off while it is up and come back whichever way it ends;
+// a validated gate hands its permit to `download`.
+void OpenGate(rt::Component* dialog, bool& gateOpen, std::function<void(const rt::ExitPermit&)> download) {
+  Tick();
+  gateOpen = true;
+  rt::GameObject* object = dialog->gameObject();
+  UIHelper::DisableButtonsInComponent(object);
+  ParentalControlController::Request(
+      dialog,
+      [&gateOpen, object, download = std::move(download)](const rt::ExitPermit& permit) {
+        gateOpen = false;
+        UIHelper::EnableButtonsInComponent(object);
+        download(permit);
+      },
+      [&gateOpen, object] {
+        gateOpen = false;
+        UIHelper::EnableButtonsInComponent(object);
+      });
+}
+
 }  // namespace drawing_game_app_dialog
 
 namespace dga = drawing_game_app_dialog;
@@ -75,20 +97,7 @@ void DrawingGameAppDialog::DownloadButton_Clicked() { ParentalControl(); }
 
 void DrawingGameAppDialog::ParentalControl() {
   if (closed_ || gateOpen_) return;
-  dga::Tick();
-  gateOpen_ = true;
-  UIHelper::DisableButtonsInComponent(gameObject());
-  ParentalControlController::Request(
-      this,
-      [this](const rt::ExitPermit& permit) {
-        gateOpen_ = false;
-        UIHelper::EnableButtonsInComponent(gameObject());
-        DownloadApp(permit);
-      },
-      [this] {
-        gateOpen_ = false;
-        UIHelper::EnableButtonsInComponent(gameObject());
-      });
+  dga::OpenGate(this, gateOpen_, [this](const rt::ExitPermit& permit) { DownloadApp(permit); });
 }
 
 void DrawingGameAppDialog::DownloadApp(const rt::ExitPermit& permit) {
@@ -134,20 +143,7 @@ void DrawingGameAppDialogLocalizable::DownloadButton_Clicked() { ParentalControl
 
 void DrawingGameAppDialogLocalizable::ParentalControl() {
   if (closed_ || gateOpen_) return;
-  dga::Tick();
-  gateOpen_ = true;
-  UIHelper::DisableButtonsInComponent(gameObject());
-  ParentalControlController::Request(
-      this,
-      [this](const rt::ExitPermit& permit) {
-        gateOpen_ = false;
-        UIHelper::EnableButtonsInComponent(gameObject());
-        DownloadApp(permit);
-      },
-      [this] {
-        gateOpen_ = false;
-        UIHelper::EnableButtonsInComponent(gameObject());
-      });
+  dga::OpenGate(this, gateOpen_, [this](const rt::ExitPermit& permit) { DownloadApp(permit); });
 }
 
 void DrawingGameAppDialogLocalizable::DownloadApp(const rt::ExitPermit& permit) {
