@@ -101,14 +101,7 @@ class MenuTest : public ::testing::Test {
   }
 
   bool InScene(const std::string& name) { return rt().activeSceneName() == name && !rt().HasPendingSceneLoad(); }
-  bool RunUntil(const std::function<bool()>& done, double seconds) {
-    double end = rt().time().unscaledTime + seconds;
-    while (!done()) {
-      if (rt().time().unscaledTime > end) return false;
-      clock().Frames(1);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, double seconds) { return clock().RunUntil(done, seconds); }
 
   static rt::Vec2 Centre(rt::RectTransform* r) {
     auto c = r->GetWorldCorners();

@@ -26,14 +26,7 @@ using memory_test_support::MemoryTest;
 
 struct EndToEnd : MemoryTest {
   // Frames until `done` holds, at most `seconds` of virtual time.
-  bool RunUntil(const std::function<bool()>& done, double seconds) {
-    double end = rt().time().unscaledTime + seconds;
-    while (!done()) {
-      if (rt().time().unscaledTime > end) return false;
-      clock().Frames(1);
-    }
-    return true;
-  }
+  bool RunUntil(const std::function<bool()>& done, double seconds) { return clock().RunUntil(done, seconds); }
   bool InScene(const std::string& name) { return rt().activeSceneName() == name && !rt().HasPendingSceneLoad(); }
   void TapButton(rt::Button* button) {
     ASSERT_TRUE(button);
