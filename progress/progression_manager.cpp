@@ -201,14 +201,19 @@ void ProgressionManager::AddPoints(int points) {
   int need = PointsToComplete();
   int total = UserLevelPoints();
   total = points > std::numeric_limits<int>::max() - total ? std::numeric_limits<int>::max() : total + points;
-  SetUserLevelPoints(total);
-  if (total >= need) {
-    SetNewStickersNotification(true);
-    SetUserLevelPoints(0);
-    int level = UserLevel() + 1;
-    SetUserLevel(level);
-    AnalyticsManager::LogUserLevel(level);
+  int level = UserLevel();
+  {
+    // One write for the whole change: a kill between "points back to 0" and "one level up" would otherwise
+    // leave the level's points lost and its sticker not given.
+    rt::PreferenceStore::Batch batch(progression_manager::Store());
+    SetUserLevelPoints(total);
+    if (total >= need) {
+      SetNewStickersNotification(true);
+      SetUserLevelPoints(0);
+      SetUserLevel(++level);
+    }
   }
+  if (total >= need) AnalyticsManager::LogUserLevel(level);
 }
 
 void ProgressionManager::GameCompleted(std::function<void()> callback, int points, float zPosition) {
@@ -287,9 +292,13 @@ bool ProgressionManager::IsStickerOfTheDayAvailable() {
 
 void ProgressionManager::UnlockRewardedSticker() {
   int level = RewardedUserLevel() + 1;
-  SetRewardedUserLevel(level);
-  SetStickerOfTheDayLastDate(rt::Device::Instance().Today());
-  SetStickerOfTheDaySparklePlayed(false);
-  SetStickerOfTheDayModalPlayed(false);
+  {
+    // One write: a kill in between must not leave the sticker counted but today's date not recorded.
+    rt::PreferenceStore::Batch batch(progression_manager::Store());
+    SetRewardedUserLevel(level);
+    SetStickerOfTheDayLastDate(rt::Device::Instance().Today());
+    SetStickerOfTheDaySparklePlayed(false);
+    SetStickerOfTheDayModalPlayed(false);
+  }
   AnalyticsManager::LogRewardedLevel(level);
 }

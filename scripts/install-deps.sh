@@ -10,8 +10,10 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libcli11-dev libfmt-dev libtweeny-dev
   libcurl4-openssl-dev libfribidi-dev libvorbis-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # store pages and links open in the desktop's browser (after the parental gate)
+  xdg-utils
+  # tests and benchmarks (clang and its runtime libraries build the libFuzzer targets)
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang libclang-rt-dev
   xvfb xauth
   # content generation
   python3 python3-pil python3-numpy espeak-ng sox libsox-fmt-all

@@ -451,6 +451,7 @@ bool PreferenceStore::SaveLocked() {
   if (path_.empty()) return true;
   unsaved_ = true;
   if (protectFile_) return false;
+  if (batchDepth_ > 0) return true;  // the outermost batch writes everything at once
 
   nlohmann::json values = nlohmann::json::object();
   for (const auto& [key, value] : values_) {
@@ -480,7 +481,18 @@ bool PreferenceStore::SaveLocked() {
     return false;
   }
   unsaved_ = false;
+  if (onFileReplaced) onFileReplaced();
   return true;
+}
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
+  std::lock_guard lock(store_.mutex_);
+  ++store_.batchDepth_;
+}
+
+PreferenceStore::Batch::~Batch() {
+  std::lock_guard lock(store_.mutex_);
+  if (--store_.batchDepth_ == 0 && store_.unsaved_) store_.SaveLocked();
 }
 
 }  // namespace rt

@@ -16,6 +16,7 @@
 // All members are safe to call from several threads; the app uses the store from the main thread.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,24 @@ class PreferenceStore {
   // without further notice.
   void OnAboutToBackground();
 
+  // Makes the Sets done while it lives reach the file in one replacement, so a kill leaves either all of them
+  // or none: for values that only make sense together (a level and the points within it). Reads inside see
+  // the new values at once. Batches nest; the outermost one writes.
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PreferenceStore& store_;
+  };
+
+  // Runs after every replacement of the file, with the store's lock held (tests watch each state a kill
+  // could leave on disk; it must not call back into the store).
+  std::function<void()> onFileReplaced;
+
  private:
   using Value = std::variant<std::string, int64_t, float>;
 
@@ -85,6 +104,7 @@ class PreferenceStore {
   bool unsaved_ = false;
   // The file on disk is an unusable one that could not be moved aside: it is never overwritten.
   bool protectFile_ = false;
+  int batchDepth_ = 0;
 };
 
 }  // namespace rt

@@ -27,6 +27,13 @@ int64_t ToMillis(TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 TimePoint FromMillis(int64_t ms) { return TimePoint(std::chrono::milliseconds(ms)); }
+// A time read back from the stored file: milliseconds from the epoch to the end of the year 2199. Anything else is
+// not a time this service wrote (and from the year 2262 on it would overflow the clock's nanoseconds).
+constexpr int64_t kMaxStoredMillis = 7258118399999;
+std::optional<TimePoint> StoredTime(int64_t ms) {
+  if (ms < 0 || ms > kMaxStoredMillis) return std::nullopt;
+  return FromMillis(ms);
+}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -213,10 +220,20 @@ void RemoteConfig::EnsureLoaded() const {
   if (field("lastFetchFailureReason", [](auto& v) { return v.is_string(); }))
     info_.lastFetchFailureReason =
         remote_config::ReasonFromKey(doc["lastFetchFailureReason"].template get<std::string>());
-  if (field("fetchTime", [](auto& v) { return v.is_number_integer(); }))
-    info_.fetchTime = remote_config::FromMillis(doc["fetchTime"].template get<int64_t>());
-  if (field("throttledUntil", [](auto& v) { return v.is_number_integer(); }))
-    info_.throttledEndTime = remote_config::FromMillis(doc["throttledUntil"].template get<int64_t>());
+  auto storedTime = [&](const char* name, TimePoint& out) {
+    if (!field(name, [](auto& v) { return v.is_number_integer(); })) return;
+    if (auto t = remote_config::StoredTime(doc[name].template get<int64_t>())) out = *t;
+    else rt::LogWarningf("Stored remote configuration {}: \"{}\" is not a time; ignored", file.string(), name);
+  };
+  storedTime("fetchTime", info_.fetchTime);
+  storedTime("throttledUntil", info_.throttledEndTime);
+  // The server is never obeyed for longer than kMaxThrottleSeconds, so a later end was not written by this
+  // service; keeping it would stop every fetch until then.
+  if (info_.throttledEndTime > Clock::now() + std::chrono::seconds(remote_config::kMaxThrottleSeconds)) {
+    rt::LogWarningf("Stored remote configuration {}: the fetch pause ends too far ahead ({}); ignored", file.string(),
+                    FormatServiceTime(info_.throttledEndTime));
+    info_.throttledEndTime = {};
+  }
 }
 
 void RemoteConfig::ReloadStoredValues() {
