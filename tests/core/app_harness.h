@@ -24,8 +24,14 @@
 #include "platform/runtime/prefs.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
+#include "platform/services/ads_stand_in.h"
+#include "platform/services/http_get.h"
 #include "platform/services/services.h"
 #include "platform/services/worker.h"
+#include "services/ads/ads_manager.h"
+#include "services/ads/network_manager.h"
+#include "services/ads/no_internet_ad_dialog.h"
+#include "services/ads/screens_manager.h"
 #include "services/remote/remote_services_manager.h"
 #include "services/remote/remote_services_wrapper_implementation.h"
 
@@ -67,6 +73,14 @@ inline void ResetProcessState() {
   GameMaster::OnLanguageChanged.Clear();
   MainMenuCurtainFlag::StartWithLoadingImage = false;
   PlaceholderController::StartWithLoadingImage = true;
+  // The ads facade and its network, which the menus start.
+  AdsManager::ResetForTests();
+  ScreensManager::instance.Reset();
+  ScreensManager::ratingDialogOpener = nullptr;
+  NoInternetAdDialog::instance.Reset();
+  NetworkManager::SimulatedOffline = false;
+  svc::ads::SetCurrentAdNetwork(nullptr);
+  svc::StopProbeThread();
 }
 
 // One launch of the app in a data folder: a runtime, the store opened there, the services pointed there.
