@@ -34,29 +34,13 @@
 #include "services/ads/screens_manager.h"
 #include "services/remote/remote_services_manager.h"
 #include "services/remote/remote_services_wrapper_implementation.h"
+#include "tests/temp_folder.h"
 
 namespace app_harness {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "wp-core-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 // Class-level state of the app that a new process starts without.
 inline void ResetProcessState() {

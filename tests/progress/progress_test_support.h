@@ -27,29 +27,13 @@
 #include "services/analytics/analytics_wrapper_stub.h"
 #include "services/remote/remote_services_manager.h"
 #include "services/remote/remote_services_wrapper_stub.h"
+#include "tests/temp_folder.h"
 
 namespace progress_test_support {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "wp-progress-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 // The remote values the progress rules read, as the test sets them.
 struct Remote : RemoteServicesWrapperStub {

@@ -21,6 +21,7 @@
 
 #include "platform/runtime/log.h"
 #include "platform/runtime/prefs.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -28,22 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kKeys = 6;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "wp-crash-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 // Shared between the writer and the parent; survives the writer's death. For each key: the last value whose Set
 // returned, and the value of the Set in flight (equal when none is).

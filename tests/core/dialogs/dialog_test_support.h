@@ -23,6 +23,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/ui.h"
 #include "platform/runtime/url_opener.h"
+#include "tests/temp_folder.h"
 
 namespace dialog_test_support {
 
@@ -35,24 +36,7 @@ inline std::shared_ptr<rt::AudioClip> FakeClip(const std::string& path) {
   return clip;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "wp-dialogs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 inline void ResetClassLevelState() {
   GameMaster::instance.Reset();
